@@ -1,0 +1,165 @@
+#include "IniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "DateTime.h"
+
+namespace Zu {
+
+int IniFile::read(const std::string& path) {
+    if (loaded_) clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        printf("IniFile::read '%s' file open failed.\n", path.c_str());
+        return -1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parseLines(text.str());
+}
+
+int IniFile::parse(const std::string& text) {
+    if (loaded_) clear();
+    return parseLines(text);
+}
+
+int IniFile::parseLines(const std::string& text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        StringUtil::trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            current_ = line.substr(1, line.size() - 2);
+            sections_[current_] = KeyMap();  // a repeated name discards the earlier pairs
+            hasCurrent_ = true;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (!hasCurrent_) return -1;
+        std::string key = line.substr(0, eq);
+        std::string value = line.substr(eq + 1);
+        StringUtil::trim(key);
+        StringUtil::trim(value);
+        sections_[current_][key] = value;
+    }
+    loaded_ = true;
+    return 0;
+}
+
+std::string IniFile::toText() const {
+    std::string out;
+    for (const auto& [name, keys] : sections_) {
+        out += '[';
+        out += name;
+        out += "]\n";
+        for (const auto& [key, value] : keys) {
+            out += key;
+            out += " = ";
+            out += value;
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+int IniFile::write(const std::string& path, mode_t mode) const {
+    if (writeFileAtomically(path, toText(), mode) != 0) {
+        printf("IniFile::write '%s' file open failed.\n", path.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+std::string IniFile::getString(const std::string& section, const std::string& key,
+                               const std::string& def) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return def;
+    auto k = s->second.find(key);
+    return k == s->second.end() ? def : k->second;
+}
+
+int IniFile::getInt(const std::string& section, const std::string& key, int def) const {
+    std::string value = getString(section, key, "");
+    if (value.empty()) return def;
+    // atoi-like: leading blanks and a sign, digits up to the first other
+    // character, 0 without digits; held to the int range.
+    long long v = std::strtoll(value.c_str(), nullptr, 10);
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483648LL) v = -2147483648LL;
+    return int(v);
+}
+
+bool IniFile::hasKey(const std::string& section, const std::string& key) const {
+    auto s = sections_.find(section);
+    return s != sections_.end() && s->second.count(key) != 0;
+}
+
+void IniFile::setString(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    sections_[section][key] = value;
+    current_ = section;
+    hasCurrent_ = true;
+}
+
+void IniFile::setInt(const std::string& section, const std::string& key, int value) {
+    setString(section, key, std::to_string(value));
+}
+
+std::vector<std::string> IniFile::sectionNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : sections_) names.push_back(entry.first);
+    return names;
+}
+
+std::vector<std::string> IniFile::keyNames(const std::string& section) const {
+    std::vector<std::string> names;
+    auto s = sections_.find(section);
+    if (s != sections_.end())
+        for (const auto& entry : s->second) names.push_back(entry.first);
+    return names;
+}
+
+void IniFile::clear() {
+    sections_.clear();
+    current_.clear();
+    hasCurrent_ = false;
+    loaded_ = false;
+}
+
+int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode) {
+    std::string tmpl = path + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());  // created 0600 in the target's own folder
+    if (fd < 0) return -1;
+    bool ok = true;
+    size_t written = 0;
+    while (ok && written < data.size()) {
+        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+        } else {
+            written += size_t(n);
+        }
+    }
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok ? 0 : -1;
+}
+
+}  // namespace Zu

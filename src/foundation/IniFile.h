@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace Zu {
+
+// The one store of files of named sections with "key = value" lines: the
+// recorder's configuration document, the server list, the options, layouts and
+// map groups. Names and values are byte strings, compared byte-wise; sections
+// and keys are kept (and written) in ascending byte order.
+class IniFile {
+public:
+    IniFile() = default;
+    explicit IniFile(const std::string& path) { read(path); }
+
+    // 0, or -1 when the file cannot be opened or a key line comes before any
+    // section header (the pairs read so far are kept, the store stays not loaded).
+    int read(const std::string& path);
+    // Same rules as `read`, from text in memory.
+    int parse(const std::string& text);
+
+    // Writes the whole store to a temporary file in the same folder and renames
+    // it over `path`, so a failed write keeps the old file. 0 or -1. `mode` is
+    // the new file's permission (0600 for files that hold enciphered passwords).
+    int write(const std::string& path, mode_t mode = 0644) const;
+    // The written form: "[name]\n" per section, "key = value\n" per key.
+    std::string toText() const;
+
+    std::string getString(const std::string& section, const std::string& key,
+                          const std::string& def) const;
+    int getInt(const std::string& section, const std::string& key, int def) const;
+    bool hasKey(const std::string& section, const std::string& key) const;
+    bool hasSection(const std::string& section) const { return sections_.count(section) != 0; }
+
+    void setString(const std::string& section, const std::string& key, const std::string& value);
+    void setInt(const std::string& section, const std::string& key, int value);
+
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::string> keyNames(const std::string& section) const;
+
+    void clear();
+    bool isLoaded() const { return loaded_; }
+
+    using KeyMap = std::map<std::string, std::string>;
+    const std::map<std::string, KeyMap>& sections() const { return sections_; }
+
+private:
+    int parseLines(const std::string& text);
+
+    bool loaded_ = false;
+    std::map<std::string, KeyMap> sections_;
+    std::string current_;  // name of the current section
+    bool hasCurrent_ = false;
+};
+
+// Writes `data` to a temporary file beside `path` (mode `mode`) and renames it
+// over `path`. 0, or -1 with the old file kept. The one safe-save of the program.
+int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode);
+
+}  // namespace Zu
