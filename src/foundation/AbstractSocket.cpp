@@ -15,19 +15,23 @@
 
 namespace Zu {
 
-AbstractSocket::AbstractSocket(SocketKind kind) : kind_(kind) { create(); }
+AbstractSocket::AbstractSocket(SocketKind kind) : kind_(kind) {
+    create();
+}
 
 AbstractSocket::~AbstractSocket() {
     close();
     ScopedLock guard(lock_);
-    for (int fd : retired_) ::close(fd);
+    for (int fd : retired_)
+        ::close(fd);
     retired_.clear();
 }
 
 int AbstractSocket::create() {
     ScopedLock guard(lock_);
     if (descriptor_ >= 0) return 0;
-    int fd = ::socket(AF_INET, (kind_ == SocketKind::Tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    int fd =
+        ::socket(AF_INET, (kind_ == SocketKind::Tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     descriptor_ = fd;
     return 0;
@@ -75,7 +79,8 @@ int AbstractSocket::acquire() const {
 void AbstractSocket::release() const {
     ScopedLock guard(lock_);
     if (--users_ == 0) {
-        for (int fd : retired_) ::close(fd);
+        for (int fd : retired_)
+            ::close(fd);
         retired_.clear();
     }
 }

@@ -17,7 +17,7 @@ enum class SocketKind : int { Tcp = 0, Udp = 1 };
 // uses it: `close` shuts the connection down at once (which wakes poll/recv) and
 // the number itself is released when the last call using it has returned.
 class AbstractSocket {
-public:
+  public:
     explicit AbstractSocket(SocketKind kind);
     virtual ~AbstractSocket();
     AbstractSocket(const AbstractSocket&) = delete;
@@ -47,7 +47,7 @@ public:
     // Takes an already connected or bound descriptor (from a listening socket).
     void adopt(int fd);
 
-protected:
+  protected:
     // Marks one call as using the descriptor; -1 when none is open.
     int acquire() const;
     void release() const;
@@ -55,13 +55,13 @@ protected:
     // hard errors and peer close).
     void closeIfCurrent(int fd);
 
-private:
+  private:
     const SocketKind kind_;
     mutable std::mutex lock_;
-    int descriptor_ = -1;            // guarded by lock_
-    int timeoutSeconds_ = -1;        // guarded by lock_
-    int timeoutMicroseconds_ = 0;    // guarded by lock_
-    mutable int users_ = 0;          // guarded by lock_: calls using descriptor_ right now
+    int descriptor_ = -1;               // guarded by lock_
+    int timeoutSeconds_ = -1;           // guarded by lock_
+    int timeoutMicroseconds_ = 0;       // guarded by lock_
+    mutable int users_ = 0;             // guarded by lock_: calls using descriptor_ right now
     mutable std::vector<int> retired_;  // guarded by lock_: closed numbers waiting for users_ == 0
 };
 

@@ -8,7 +8,7 @@
 // electronic-codebook mode, with text-level operations for stored passwords:
 // `Encrypt` writes upper-case hexadecimal, `Decrypt` reads it back.
 class BlowFish {
-public:
+  public:
     // A zero-length key prints "Incorrect key length" and leaves the cipher
     // unkeyed; keys longer than 56 bytes are cut to 56.
     BlowFish(const unsigned char* key, size_t keyLength, const unsigned char iv[8] = nullptr);
@@ -24,7 +24,7 @@ public:
 
     bool isKeyed() const { return keyed_; }
 
-private:
+  private:
     void encipher(uint32_t& l, uint32_t& r) const;
     void decipher(uint32_t& l, uint32_t& r) const;
     uint32_t f(uint32_t x) const;

@@ -13,7 +13,7 @@ namespace Zu {
 // latches the error flag and yields zeros; check `ok()` once after a group of
 // reads. `sub` gives a reader that cannot run past the bytes it was given.
 class ByteReader {
-public:
+  public:
     ByteReader(const void* data, size_t size)
         : p_(static_cast<const uint8_t*>(data)), size_(size) {}
 
@@ -86,7 +86,7 @@ public:
     }
     const uint8_t* current() const { return p_ + pos_; }
 
-private:
+  private:
     ByteReader(const uint8_t* p, size_t n, bool ok) : p_(p), size_(n), ok_(ok) {}
     bool need(size_t n) {
         if (!ok_ || n > size_ - pos_) {
@@ -104,7 +104,7 @@ private:
 
 // Appends fields to a growing byte vector.
 class ByteWriter {
-public:
+  public:
     explicit ByteWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     void u8(uint8_t v) { out_.push_back(v); }
@@ -113,14 +113,16 @@ public:
         out_.push_back(uint8_t(v));
     }
     void u32be(uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) out_.push_back(uint8_t(v >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            out_.push_back(uint8_t(v >> s));
     }
     void u16le(uint16_t v) {
         out_.push_back(uint8_t(v));
         out_.push_back(uint8_t(v >> 8));
     }
     void u32le(uint32_t v) {
-        for (int s = 0; s <= 24; s += 8) out_.push_back(uint8_t(v >> s));
+        for (int s = 0; s <= 24; s += 8)
+            out_.push_back(uint8_t(v >> s));
     }
     void bytes(const void* p, size_t n) {
         const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -136,7 +138,7 @@ public:
     void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
     size_t size() const { return out_.size(); }
 
-private:
+  private:
     std::vector<uint8_t>& out_;
 };
 

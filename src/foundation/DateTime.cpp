@@ -50,12 +50,24 @@ struct tm DateTime::breakDown(bool utc) const {
     return out;
 }
 
-int DateTime::year(bool utc) const { return breakDown(utc).tm_year + 1900; }
-int DateTime::month(bool utc) const { return breakDown(utc).tm_mon + 1; }
-int DateTime::day(bool utc) const { return breakDown(utc).tm_mday; }
-int DateTime::hour(bool utc) const { return breakDown(utc).tm_hour; }
-int DateTime::minute(bool utc) const { return breakDown(utc).tm_min; }
-int DateTime::second(bool utc) const { return breakDown(utc).tm_sec; }
+int DateTime::year(bool utc) const {
+    return breakDown(utc).tm_year + 1900;
+}
+int DateTime::month(bool utc) const {
+    return breakDown(utc).tm_mon + 1;
+}
+int DateTime::day(bool utc) const {
+    return breakDown(utc).tm_mday;
+}
+int DateTime::hour(bool utc) const {
+    return breakDown(utc).tm_hour;
+}
+int DateTime::minute(bool utc) const {
+    return breakDown(utc).tm_min;
+}
+int DateTime::second(bool utc) const {
+    return breakDown(utc).tm_sec;
+}
 
 std::string DateTime::toText(bool utc) const {
     struct tm t = breakDown(utc);
@@ -65,7 +77,9 @@ std::string DateTime::toText(bool utc) const {
     return text;
 }
 
-void DateTime::print(bool utc) const { fputs(toText(utc).c_str(), stdout); }
+void DateTime::print(bool utc) const {
+    fputs(toText(utc).c_str(), stdout);
+}
 
 namespace StringUtil {
 
@@ -92,9 +106,11 @@ int toNumber(const std::string& text, int base, bool* ok) {
 
 void trim(std::string& text) {
     size_t b = 0;
-    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
     size_t e = text.size();
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
     text = text.substr(b, e - b);
 }
 

@@ -8,9 +8,10 @@ namespace Zu {
 // An instant: whole seconds since 1970-01-01 00:00:00 UTC plus microseconds.
 // Calendar accessors break it down in UTC or in the PC's local time zone.
 class DateTime {
-public:
+  public:
     DateTime() = default;
-    DateTime(int32_t seconds, int32_t microseconds) : seconds_(seconds), microseconds_(microseconds) {}
+    DateTime(int32_t seconds, int32_t microseconds)
+        : seconds_(seconds), microseconds_(microseconds) {}
 
     void setNow();
     bool set(int32_t seconds, int32_t microseconds);
@@ -40,7 +41,7 @@ public:
 
     bool operator==(const DateTime&) const = default;
 
-private:
+  private:
     struct tm breakDown(bool utc) const;
 
     int32_t seconds_ = 0;

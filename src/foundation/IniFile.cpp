@@ -120,7 +120,8 @@ void IniFile::setInt(const std::string& section, const std::string& key, int val
 
 std::vector<std::string> IniFile::sectionNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : sections_) names.push_back(entry.first);
+    for (const auto& entry : sections_)
+        names.push_back(entry.first);
     return names;
 }
 
@@ -128,7 +129,8 @@ std::vector<std::string> IniFile::keyNames(const std::string& section) const {
     std::vector<std::string> names;
     auto s = sections_.find(section);
     if (s != sections_.end())
-        for (const auto& entry : s->second) names.push_back(entry.first);
+        for (const auto& entry : s->second)
+            names.push_back(entry.first);
     return names;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace Zu {
@@ -12,7 +12,7 @@ namespace Zu {
 // map groups. Names and values are byte strings, compared byte-wise; sections
 // and keys are kept (and written) in ascending byte order.
 class IniFile {
-public:
+  public:
     IniFile() = default;
     explicit IniFile(const std::string& path) { read(path); }
 
@@ -47,7 +47,7 @@ public:
     using KeyMap = std::map<std::string, std::string>;
     const std::map<std::string, KeyMap>& sections() const { return sections_; }
 
-private:
+  private:
     int parseLines(const std::string& text);
 
     bool loaded_ = false;

@@ -9,13 +9,13 @@ namespace Zu {
 // std::recursive_mutex (the decode lock and the reply lock re-enter).
 template <class Mutex>
 class ScopedLock {
-public:
+  public:
     explicit ScopedLock(Mutex& m) : m_(m) { m_.lock(); }
     ~ScopedLock() { m_.unlock(); }
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
-private:
+  private:
     Mutex& m_;
 };
 

@@ -11,7 +11,9 @@
 
 namespace Zu {
 
-TcpServer::~TcpServer() { close(); }
+TcpServer::~TcpServer() {
+    close();
+}
 
 int TcpServer::listen(const std::string& host, int port, int backlog) {
     close();

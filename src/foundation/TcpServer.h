@@ -6,7 +6,7 @@ namespace Zu {
 
 // A listening TCP socket on one address, for the simulator and for tests.
 class TcpServer {
-public:
+  public:
     TcpServer() = default;
     ~TcpServer();
     TcpServer(const TcpServer&) = delete;
@@ -26,7 +26,7 @@ public:
     void interrupt();
     int descriptor() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = -1;
 };

@@ -30,18 +30,20 @@ bool isNonBlocking(int fd) {
     return flags >= 0 && (flags & O_NONBLOCK);
 }
 
-void sleepOneMs() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void sleepOneMs() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // A call's hold on the descriptor: released on every path.
 class Use {
-public:
+  public:
     Use(int fd, std::function<void()> release) : fd_(fd), release_(std::move(release)) {}
     ~Use() {
         if (fd_ >= 0) release_();
     }
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
     std::function<void()> release_;
 };
@@ -149,7 +151,8 @@ int TcpSocket::recvPacket(void* buffer, unsigned size) {
                 lostBytes_ = received;
                 return -2;
             }
-            printf("TcpSocket::recvPacket Failed to read %d errno:%d read:%u\n", int(n), err, received);
+            printf("TcpSocket::recvPacket Failed to read %d errno:%d read:%u\n", int(n), err,
+                   received);
             closeIfCurrent(fd);
             isConnected_ = false;
             return -1;

@@ -17,7 +17,7 @@ namespace Zu {
 //                   this call are dropped and reported by lostBytes()
 //   -3              the peer closed before any byte moved (socket closed)
 class TcpSocket : public AbstractSocket {
-public:
+  public:
     TcpSocket();
 
     // 0 connected, -1 failed, -2 no answer within the limit.
@@ -34,7 +34,7 @@ public:
     // stream is lost when this is not 0: the caller must end the connection.
     unsigned lostBytes() const { return lostBytes_.load(); }
 
-private:
+  private:
     std::atomic<bool> isConnected_{false};
     std::atomic<unsigned> lostBytes_{0};
 };

@@ -16,7 +16,7 @@ namespace Zu {
 // Derived destructors must call their own `stop` and `wait` before their
 // members go away, so that `run` never sees a half-destroyed object.
 class Thread {
-public:
+  public:
     Thread();
     virtual ~Thread();
     Thread(const Thread&) = delete;
@@ -34,11 +34,11 @@ public:
     bool isStopRequested() const;
     bool isRunning() const { return running_.load(); }
 
-protected:
+  protected:
     // The thread body.
     virtual void run() = 0;
 
-private:
+  private:
     void entry();
 
     mutable std::mutex lock_;

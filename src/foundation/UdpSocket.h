@@ -8,7 +8,7 @@ namespace Zu {
 
 // One datagram socket: a broadcast send and a datagram receive (discovery).
 class UdpSocket : public AbstractSocket {
-public:
+  public:
     static constexpr const char* kDefaultBroadcastAddress = "255.255.255.255";
 
     UdpSocket();

@@ -60,7 +60,8 @@ TEST(BlowFishTest, TextOperations) {
     EXPECT_FALSE(bf.Encrypt("", out));
 
     std::string lower = hex;
-    for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     std::string other;
     ASSERT_TRUE(bf.Decrypt(lower, other));
     EXPECT_NE(other, "abcdefgh") << "only upper-case hexadecimal digits are read";
@@ -71,14 +72,20 @@ TEST(PasswordCipherTest, PadsToWholeBlocks) {
         std::string in;
         int minWidth;
         size_t width;
-    } cases[] = {{"", 8, 8}, {"0000", 8, 8}, {"12345678", 8, 8}, {"123456789", 8, 16},
-                 {"123456789012", 8, 16}, {"1234567890123456", 8, 16}, {"ftp", 40, 40},
+    } cases[] = {{"", 8, 8},
+                 {"0000", 8, 8},
+                 {"12345678", 8, 8},
+                 {"123456789", 8, 16},
+                 {"123456789012", 8, 16},
+                 {"1234567890123456", 8, 16},
+                 {"ftp", 40, 40},
                  {std::string(41, 'p'), 40, 48}};
     for (const auto& c : cases) {
         std::string padded = Zu::PasswordCipher::pad(c.in, c.minWidth);
         EXPECT_EQ(padded.size(), c.width) << c.in;
         EXPECT_EQ(padded.substr(padded.size() - c.in.size()), c.in);
-        EXPECT_EQ(padded.find_first_not_of(' '), c.in.empty() ? std::string::npos : c.width - c.in.size());
+        EXPECT_EQ(padded.find_first_not_of(' '),
+                  c.in.empty() ? std::string::npos : c.width - c.in.size());
     }
 }
 

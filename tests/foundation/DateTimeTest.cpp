@@ -9,7 +9,7 @@ namespace {
 
 // Sets TZ for the scope of one test and restores it afterwards.
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const char* zone) {
         const char* old = std::getenv("TZ");
         had_ = old != nullptr;
@@ -26,7 +26,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };
@@ -50,7 +50,8 @@ TEST(DateTimeTest, OneInstantInThreeZones) {
 
         Zu::DateTime local;
         ASSERT_TRUE(local.setCalendar(2009, 5, 1, c.localHour, c.localMinute, 7, 0, false));
-        EXPECT_EQ(local.seconds(), kSeconds) << c.zone << ": local components name the same instant";
+        EXPECT_EQ(local.seconds(), kSeconds)
+            << c.zone << ": local components name the same instant";
     }
 }
 

@@ -37,7 +37,8 @@ TEST(IniFileParse, LineTable) {
               0);
     EXPECT_TRUE(ini.isLoaded());
     EXPECT_EQ(ini.getString(" Spaced ", "a", "-"), "1");
-    EXPECT_EQ(ini.getString("Spaced", "a", "-"), "-") << "blanks inside the brackets belong to the name";
+    EXPECT_EQ(ini.getString("Spaced", "a", "-"), "-")
+        << "blanks inside the brackets belong to the name";
     EXPECT_EQ(ini.getString("", "", "-"), "empty key");
     EXPECT_EQ(ini.getString("S", "eq", "-"), "x = y");
     EXPECT_EQ(ini.getString("S", "blank", "-"), "");

@@ -86,7 +86,8 @@ TEST(TcpSocketResults, TimeOutAfterPartOfAHeaderReportsTheLostBytes) {
 TEST(TcpSocketResults, TenThousandBytesArriveWholeInBothDirections) {
     TcpPair pair;
     std::vector<unsigned char> data(10000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7 + 3);
     std::thread writer([&] { EXPECT_EQ(::send(pair.peer, data.data(), data.size(), 0), 10000); });
     std::vector<unsigned char> got(10000);
     EXPECT_EQ(pair.client.recvPacket(got.data(), 10000), 10000);
@@ -120,7 +121,8 @@ TEST(TcpSocketResults, SendToAResetPeerFailsAndTheProcessSurvives) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<char> data(100000, 'z');
     int rc = 0;
-    for (int i = 0; i < 5 && rc >= 0; ++i) rc = pair.client.sendPacket(data.data(), unsigned(data.size()));
+    for (int i = 0; i < 5 && rc >= 0; ++i)
+        rc = pair.client.sendPacket(data.data(), unsigned(data.size()));
     EXPECT_LT(rc, 0);
     EXPECT_EQ(pair.client.socketDescriptor(), -1);
 }
@@ -158,7 +160,7 @@ TEST(TcpSocketConnect, CreateAfterCloseMakesTheSocketUsableAgain) {
 
 // A worker blocked in recvPacket, as a connection's receive loop is.
 class ReceiverThread : public Zu::Thread {
-public:
+  public:
     explicit ReceiverThread(Zu::TcpSocket& s) : socket_(s) {}
     ~ReceiverThread() override {
         stop();
@@ -171,14 +173,14 @@ public:
     int result = 0;
     Clock::time_point ended;
 
-protected:
+  protected:
     void run() override {
         char buf[2];
         result = socket_.recvPacket(buf, 2);
         ended = Clock::now();
     }
 
-private:
+  private:
     Zu::TcpSocket& socket_;
 };
 
@@ -202,7 +204,8 @@ TEST(UdpSocketTest, ClosedSocketRefusesWithItsLine) {
     s.close();
     testing::internal::CaptureStdout();
     EXPECT_EQ(s.sendBroadcast("x", 1, 5100, "127.0.0.1"), -1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("UdpSocket::sendBroadcast() socketDescriptor() Error!"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "UdpSocket::sendBroadcast() socketDescriptor() Error!"),
               std::string::npos);
 }
 

@@ -9,24 +9,26 @@
 namespace {
 
 class Spinner : public Zu::Thread {
-public:
+  public:
     ~Spinner() override {
         stop();
         wait();
     }
     std::atomic<int> runs{0};
 
-protected:
+  protected:
     void run() override {
         ++runs;
-        while (!isStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!isStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 };
 
 TEST(ThreadTest, SecondStartWhileRunningIsRefused) {
     Spinner t;
     ASSERT_EQ(t.start(), 0);
-    while (!t.isRunning()) std::this_thread::yield();
+    while (!t.isRunning())
+        std::this_thread::yield();
     EXPECT_EQ(t.start(), -1);
     t.stop();
     EXPECT_EQ(t.wait(), 0);
@@ -41,7 +43,8 @@ TEST(ThreadTest, StopThenWaitEndsTheWorkerAndStartClearsTheFlag) {
     t.wait();
     EXPECT_TRUE(t.isStopRequested());
     ASSERT_EQ(t.start(), 0) << "a finished worker may be started again";
-    while (t.runs.load() < 2) std::this_thread::yield();
+    while (t.runs.load() < 2)
+        std::this_thread::yield();
     t.stop();
     t.wait();
     EXPECT_EQ(t.runs.load(), 2);

@@ -18,7 +18,8 @@ namespace {
 
 std::vector<char*> toArgv(const std::vector<std::string>& argv) {
     std::vector<char*> out;
-    for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        out.push_back(const_cast<char*>(a.c_str()));
     out.push_back(nullptr);
     return out;
 }
@@ -62,7 +63,8 @@ CommandResult runCommand(const std::vector<std::string>& argv, int timeoutSecond
     bool killed = false;
     char buf[65536];
     while (open > 0) {
-        struct pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+        struct pollfd fds[3] = {
+            {outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
         int n = poll(fds, inFd >= 0 ? 3 : 2, 100);
         if (std::chrono::steady_clock::now() > deadline && !killed) {
             kill(pid, SIGKILL);
@@ -111,7 +113,9 @@ bool haveProgram(const std::string& name) {
     return false;
 }
 
-BackgroundProcess::~BackgroundProcess() { terminate(); }
+BackgroundProcess::~BackgroundProcess() {
+    terminate();
+}
 
 bool BackgroundProcess::start(const std::vector<std::string>& argv) {
     int outPipe[2];

@@ -22,7 +22,7 @@ bool haveProgram(const std::string& name);
 // A child process running in the background (a simulator, a PulseAudio
 // server). Killed with SIGTERM, then SIGKILL, at destruction.
 class BackgroundProcess {
-public:
+  public:
     BackgroundProcess() = default;
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
@@ -36,7 +36,7 @@ public:
     int terminate(int timeoutMs = 5000);
     int pid() const { return pid_; }
 
-private:
+  private:
     int pid_ = -1;
     int outFd_ = -1;
     std::string pending_;
