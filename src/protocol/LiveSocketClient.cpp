@@ -1,0 +1,34 @@
+#include "protocol/LiveSocketClient.h"
+
+#include <cstdio>
+
+#include "protocol/MessageTypes.h"
+
+LiveSocketClient::LiveSocketClient()
+    : SecondarySocketClient("LiveSocketClient"), payload_(protocol::kLiveFrameCapacity, 0) {}
+
+LiveSocketClient::~LiveSocketClient() {
+    stop();
+    wait();
+}
+
+// Connection thread.
+bool LiveSocketClient::dispatch(const protocol::MessageHeader& header) {
+    if (header.type != protocol::type::kLiveFrame) {
+        printf("LiveSocketClient::run unexpected message type:%d; ending the connection\n",
+               int(header.type));
+        return false;
+    }
+    uint8_t body[protocol::kLiveFrameBody];
+    if (!receiver().receive(body, sizeof body)) return false;
+    Zu::ByteReader r(body, sizeof body);
+    CDataHdr frame;
+    uint32_t length = 0;
+    protocol::readLiveFrameHeader(r, frame, length);
+    frame.setIps(header.status);
+    if (!receiver().receiveVariable(header.type, payload_.data(), length,
+                                    protocol::kLiveFrameCapacity))
+        return false;
+    if (length != 0) onLiveFrame(frame, payload_.data(), length);
+    return true;
+}
