@@ -52,6 +52,17 @@ std::optional<int> numberBeforeParenthesis(const std::string& piece, size_t skip
 
 }  // namespace
 
+EmergencyContext emergencyContextFrom(const DVR::Config& configuration, int cameraCount) {
+    EmergencyContext context;
+    context.serverType = configuration.network.netServer.emergencySvr;
+    context.cameraCount = cameraCount;
+    for (int i = 0; i < DVR::Config::kChannels; ++i) {
+        const DVR::EmergencySetting& e = configuration.camera(i)->emergency;
+        context.settings[size_t(i)] = {e.layout, e.popup};
+    }
+    return context;
+}
+
 std::vector<int> emergencyGroup(int index, int layout, int cameraCount) {
     std::vector<int> cameras;
     if (index < 0) return cameras;
@@ -98,7 +109,7 @@ std::optional<EmergencyCall> parseEmergencyCall(uint16_t code, const std::string
     if (*channel < 1 || *channel > 16) return std::nullopt;
 
     call.channel = *channel;
-    const EmergencySetting& setting = context.settings[size_t(call.channel - 1)];
+    const EmergencyReaction& setting = context.settings[size_t(call.channel - 1)];
     call.layout = setting.layout;
     call.popup = setting.popup;
     call.cameras =

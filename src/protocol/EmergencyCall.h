@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/Config.h"
+
 // Emergency calls: event notices of class 1 with code 119 (a call started) or
 // 120 (it ended) whose text names the calling unit and the camera channel.
 namespace protocol {
@@ -13,8 +15,9 @@ namespace protocol {
 constexpr uint16_t kEmergencyCallStarted = 119;
 constexpr uint16_t kEmergencyCallEnded = 120;
 
-// A camera's emergency reaction, from the configuration's EMERGENCY+n section.
-struct EmergencySetting {
+// What a camera's emergency reaction (the configuration's EMERGENCY+n) says
+// about its panes.
+struct EmergencyReaction {
     int layout = 0;      // L: show an L x L group of panes (0 or 1: one pane)
     bool popup = false;  // put the caption on the panes
 };
@@ -23,7 +26,7 @@ struct EmergencySetting {
 struct EmergencyContext {
     std::string serverType = "None";  // NETSERVER "emergencySvr": "PNL_4100", "Marrowind", ...
     int cameraCount = 16;             // the server's cameras (from its model code)
-    std::array<EmergencySetting, 16> settings{};
+    std::array<EmergencyReaction, 16> settings{};
 };
 
 struct EmergencyCall {
@@ -36,6 +39,10 @@ struct EmergencyCall {
     // server's camera count.
     std::vector<int> cameras;
 };
+
+// The context of a server from its configuration and its camera count (from
+// the model code).
+EmergencyContext emergencyContextFrom(const DVR::Config& configuration, int cameraCount);
 
 // Reads an emergency-call notice. Empty when the code is not 119 or 120, the
 // text does not split as the server type expects, the server type is neither

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "foundation/ScopedLock.h"
-#include "protocol/ConfigurationLoad.h"
 #include "protocol/MessageTypes.h"
 
 using protocol::HeaderResult;
@@ -13,10 +12,9 @@ using protocol::MessageHeader;
 SocketClient::SocketClient()
     : receiver_(socket_, "SocketClient"),
       sender_(socket_),
-      frameRateCodes_(protocol::defaultFrameRateCodes()),
       payload_(protocol::kSearchDataCapacity, 0) {
     for (size_t i = 0; i < cameraValue_.size(); ++i)
-        cameraValue_[i] = frameRateCodes_[i];
+        cameraValue_[i] = uint16_t(configuration_.camera(int(i))->fps);
 }
 
 SocketClient::~SocketClient() {
@@ -47,6 +45,11 @@ bool SocketClient::isLiveRequested(int channel) const {
 uint16_t SocketClient::cameraValue(int index) const {
     if (index < 0 || index >= protocol::kMaxChannels) return 0;
     return cameraValue_[size_t(index)].load();
+}
+
+DVR::Config SocketClient::configuration() const {
+    Zu::ScopedLock<std::mutex> guard(configLock_);
+    return configuration_;
 }
 
 std::string SocketClient::configurationText() const {

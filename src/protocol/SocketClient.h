@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/Config.h"
 #include "foundation/DateTime.h"
 #include "foundation/TcpSocket.h"
 #include "foundation/Thread.h"
@@ -92,9 +93,12 @@ class SocketClient : public Zu::Thread {
     bool isLiveRequested(int channel) const;
     int dataRequested() const { return dataRequested_.load(); }
     int dataReceived() const { return dataReceived_.load(); }
-    // Frame-rate code of camera 0 to 15 from the last configuration document; 0
-    // for any other index.
+    // Frame-rate code of camera 0 to 15 from the configuration (copied after
+    // each document); 0 for any other index.
     uint16_t cameraValue(int index) const;
+    // A copy of the recorder's configuration as the documents received so far
+    // left it (the constructor defaults before the first).
+    DVR::Config configuration() const;
     // The text of the last configuration document that loaded (empty before).
     std::string configurationText() const;
     const std::string& host() const { return host_; }
@@ -106,6 +110,10 @@ class SocketClient : public Zu::Thread {
     // 7: busy and the upload limit (50 s) are set before sending, undone when
     // the send fails; the recorder answers with type 8.
     bool sendConfiguration(const std::string& document);
+    // 7 with the document's written form; false, with nothing sent, when the
+    // document cannot be written (an invalid user id, a password that cannot
+    // be enciphered).
+    bool sendConfiguration(const DVR::Config& configuration);
     bool sendImageAdjust(uint8_t channel, uint8_t saturation, uint8_t contrast,
                          uint8_t brightness);  // 101, channel 0-based
     // 103: busy is set before sending and undone when the send fails.
@@ -154,8 +162,9 @@ class SocketClient : public Zu::Thread {
     // session being stopped opens nothing new. A refusal ends the connection
     // after this call (text::loginRefusal gives the report's text).
     virtual void onLoginResult(const protocol::LoginResult&) {}
-    // Type 6, after the document loaded (configurationText, cameraValue) and
-    // before the requests 119 and 123 are sent.
+    // Type 6, after the document loaded (configuration, configurationText,
+    // cameraValue) and before the requests 119 and 123 are sent. A document
+    // without its end marker ends the connection instead.
     virtual void onConfiguration() {}
     // Type 8; busy has been cleared. Result 0: the recorder did not store it.
     virtual void onConfigurationSaved(uint8_t /*result*/) {}
@@ -251,8 +260,7 @@ class SocketClient : public Zu::Thread {
     // Connection thread only.
     protocol::MessageHeader header_;
     Zu::DateTime lastReceived_;
-    bool probeOutstanding_ = false;  // a keep-alive probe waits for its type-10 answer
-    std::array<uint16_t, 16> frameRateCodes_;
+    bool probeOutstanding_ = false;   // a keep-alive probe waits for its type-10 answer
     std::array<uint8_t, 64> body_{};  // fixed parts
     std::vector<uint8_t> payload_;    // variable parts, 1 MiB, zeroed at construction
 
@@ -276,6 +284,9 @@ class SocketClient : public Zu::Thread {
     mutable std::recursive_mutex replyLock_;
     std::atomic<bool> busy_{false};  // written under replyLock_; read without it for a first look
 
+    // Guards the configuration: written by the connection's thread when a
+    // document arrives, read by any thread through the accessors.
     mutable std::mutex configLock_;
+    DVR::Config configuration_;      // guarded by configLock_
     std::string configurationText_;  // guarded by configLock_
 };

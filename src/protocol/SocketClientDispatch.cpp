@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/ScopedLock.h"
-#include "protocol/ConfigurationLoad.h"
 #include "protocol/MessageTypes.h"
 #include "protocol/ProtocolTexts.h"
 #include "protocol/ServerModel.h"
@@ -162,6 +161,9 @@ bool SocketClient::handleLoginResult(const MessageHeader& h) {
         printf("SocketClient::onLoginResult login refused code:%d %s\n", int(result.refusalCode),
                reason ? reason : "");
     }
+    // A connection being stopped reports no login: its session must not open
+    // secondary connections any more.
+    if (isStopRequested()) return false;
     onLoginResult(result);
     return result.accepted;
 }
@@ -173,14 +175,17 @@ bool SocketClient::handleConfiguration(const MessageHeader& h) {
                                    protocol::kConfigurationCapacity))
         return false;
     std::string text(reinterpret_cast<const char*>(payload_.data()), length);
-    int loaded = protocol::loadConfigurationDocument(text, frameRateCodes_);
-    if (loaded == -1) return false;
-    if (loaded == 0) {
+    // The document is read in memory. An empty one keeps the previous records
+    // and counts as received; one without its end marker did not arrive whole.
+    int loaded;
+    {
         Zu::ScopedLock<std::mutex> guard(configLock_);
-        configurationText_ = std::move(text);
+        loaded = configuration_.loadText(text);
+        if (loaded == DVR::Config::kLoaded) configurationText_ = std::move(text);
+        for (size_t i = 0; i < cameraValue_.size(); ++i)
+            cameraValue_[i] = uint16_t(configuration_.camera(int(i))->fps);
     }
-    for (size_t i = 0; i < cameraValue_.size(); ++i)
-        cameraValue_[i] = frameRateCodes_[i];
+    if (loaded == DVR::Config::kBadFile) return false;
     onConfiguration();
     sendHeaderOnly(type::kAlarmOutStateRequest);
     sendHeaderOnly(type::kAlarmInStateRequest);

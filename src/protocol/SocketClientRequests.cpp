@@ -1,6 +1,7 @@
 // The command connection's request operations. Each builds one message and
 // writes it whole under the send lock; any thread may call them.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/ByteIO.h"
@@ -38,6 +39,16 @@ bool SocketClient::sendConfiguration(const std::string& document) {
     if (sendRequest(msg)) return true;
     endLongRequest(previous);
     return false;
+}
+
+bool SocketClient::sendConfiguration(const DVR::Config& configuration) {
+    std::string text;
+    int saved = configuration.saveText(&text);
+    if (saved != DVR::Config::kSaved) {
+        printf("SocketClient::sendConfiguration the document cannot be written (%d)\n", saved);
+        return false;
+    }
+    return sendConfiguration(text);
 }
 
 bool SocketClient::sendImageAdjust(uint8_t channel, uint8_t saturation, uint8_t contrast,

@@ -86,4 +86,19 @@ TEST(EmergencyCallGroup, UsesTheCallingCamerasSetting) {
     EXPECT_EQ(call->cameras, (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST(EmergencyCallContext, ComesFromTheConfigurationDocument) {
+    DVR::Config config;
+    ASSERT_EQ(config.loadText("[EMERGENCY+3]\nlayout = 3\npopup = 1\n"
+                              "[NETSERVER]\nemergencySvr = Marrowind\n"
+                              "[ZENDFLAG]\nendFlag = 1\n"),
+              DVR::Config::kLoaded);
+    EmergencyContext context = protocol::emergencyContextFrom(config, 8);
+    EXPECT_EQ(context.serverType, "Marrowind");
+    EXPECT_EQ(context.cameraCount, 8);
+    EXPECT_EQ(context.settings[2].layout, 3);
+    EXPECT_TRUE(context.settings[2].popup);
+    EXPECT_EQ(context.settings[3].layout, 0);
+    EXPECT_FALSE(context.settings[3].popup);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptedPeer.h"
@@ -167,6 +168,18 @@ class RecordingSocketClient : public SocketClient {
         log.add("serverText");
     }
 };
+
+// Waits until `condition` holds (state a connection's thread sets just after
+// a hook has run).
+template <class Condition>
+bool waitUntil(Condition condition, int timeoutMs = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Short wait limits for tests that watch silence and probes.
 inline SocketClient::TimeLimits shortLimits(int receiveMs = 300) {

@@ -98,14 +98,14 @@ TEST_F(Dispatch, SearchIsAcceptedOnlyForStatusZeroWithoutTheNoDataFlag) {
         uint8_t status, noData;
         bool accepted;
     } cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {2, 0, false}, {1, 1, false}};
-    int replies = 0;
     for (const auto& c : cases) {
         ASSERT_TRUE(client->sendSearchStart(0, Zu::DateTime(1700000000, 0), false));
         peer.read(20);
         EXPECT_FALSE(client->isSearchAccepted()) << "cleared by the start request";
+        ASSERT_TRUE(client->sendSearchStop());  // the reply clears searchStopped last
+        peer.read(3);
         ASSERT_TRUE(peer.send(searchStartResultMessage(c.status, 1, c.noData)));
-        ++replies;
-        ASSERT_TRUE(client->log.waitForCount("searchStartResult", replies));
+        ASSERT_TRUE(waitUntil([&] { return !client->isSearchStopped(); }));
         EXPECT_EQ(client->isSearchAccepted(), c.accepted)
             << "status " << int(c.status) << " no-data " << int(c.noData);
         EXPECT_EQ(client->sendSearchDataRequest(0), c.accepted);

@@ -32,6 +32,8 @@ TEST_F(LoginTrace, LoginDescriptionResultAndDocumentAreAnsweredInOrder) {
     EXPECT_EQ(client->cameraValue(0), 3);
     EXPECT_EQ(client->cameraValue(1), 20);
     EXPECT_EQ(client->cameraValue(2), 1) << "cameras the document leaves out keep code 1";
+    EXPECT_EQ(client->configuration().camera(1)->name, "CAM2");
+    EXPECT_EQ(client->configuration().camera(1)->fps, 20);
     EXPECT_EQ(client->log.all(),
               (std::vector<std::string>{"serverInfo", "loginAccepted", "configuration"}));
     {
@@ -169,6 +171,23 @@ TEST_F(ConfigurationDocument, EmptyDocumentKeepsThePreviousOneAndCountsAsReceive
     EXPECT_EQ(client->cameraValue(0), 3);
     EXPECT_EQ(client->cameraValue(1), 20);
     EXPECT_EQ(client->cameraValue(2), 22);
+}
+
+TEST_F(ConfigurationDocument, UploadSendsTheDocumentsWrittenForm) {
+    connectAndLogIn();
+    DVR::Config changed = client->configuration();
+    changed.camera(0)->name = "GATE";
+    std::string expected;
+    ASSERT_EQ(changed.saveText(&expected), DVR::Config::kSaved);
+    ASSERT_TRUE(client->sendConfiguration(changed));
+    Bytes header = peer.read(6);
+    Bytes length{0, 0, 0, 0};
+    put32(length, uint32_t(expected.size()));
+    EXPECT_EQ(header, (Bytes{7, 0, length[4], length[5], length[6], length[7]}));
+    Bytes body = peer.read(expected.size());
+    EXPECT_EQ(std::string(body.begin(), body.end()), expected);
+    EXPECT_NE(expected.find("name = GATE"), std::string::npos);
+    EXPECT_TRUE(client->isBusy());
 }
 
 }  // namespace

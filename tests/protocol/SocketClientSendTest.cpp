@@ -76,8 +76,7 @@ TEST_F(Sending, RequestsHaveTheirByteLayouts) {
 TEST_F(Sending, ConfigurationUploadReachesThePeerWholeWhileRequestsFlood) {
     connectAndLogIn();
     ASSERT_TRUE(peer.send(searchStartResultMessage(0, 1, 0)));
-    ASSERT_TRUE(client->log.waitFor("searchStartResult"));
-    ASSERT_TRUE(client->isSearchAccepted());
+    ASSERT_TRUE(waitUntil([&] { return client->isSearchAccepted(); }));
 
     std::string document(100 * 1024, '\0');
     for (size_t i = 0; i < document.size(); ++i)
