@@ -1,7 +1,5 @@
 #include "protocol/AudioSocketClient.h"
 
-#include <cstdio>
-
 #include "protocol/MessageTypes.h"
 
 AudioSocketClient::AudioSocketClient()
@@ -15,19 +13,16 @@ AudioSocketClient::~AudioSocketClient() {
 // Connection thread.
 bool AudioSocketClient::dispatch(const protocol::MessageHeader& header) {
     if (header.type != protocol::type::kAudioData) {
-        printf("AudioSocketClient::run unexpected message type:%d; ending the connection\n",
-               int(header.type));
-        return false;
+        return unexpectedType(header);
     }
-    uint8_t body[protocol::kAudioDataBody];
-    if (!receiver().receive(body, sizeof body)) return false;
-    Zu::ByteReader r(body, sizeof body);
+    auto r = receiver().receiveFixed(protocol::kAudioDataBody);
+    if (!r) return false;
     AudioHeader audio;
     audio.status = header.status;
-    audio.value = r.u8();
+    audio.value = r->u8();
     for (auto& f : audio.fields)
-        f = r.u32be();
-    audio.length = r.u32be();
+        f = r->u32be();
+    audio.length = r->u32be();
     if (!receiver().receiveVariable(header.type, data_.data(), audio.length,
                                     protocol::kAudioDataCapacity))
         return false;

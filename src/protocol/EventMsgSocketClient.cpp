@@ -1,6 +1,5 @@
 #include "protocol/EventMsgSocketClient.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/ScopedLock.h"
@@ -31,50 +30,36 @@ bool EventMsgSocketClient::dispatch(const protocol::MessageHeader& header) {
         case type::kEventNotice:
             return handleEventNotice(header);
         case type::kAlarmInState: {
-            uint8_t body[protocol::kAlarmInStateBody];
-            if (!receiver().receive(body, sizeof body)) return false;
-            Zu::ByteReader r(body, sizeof body);
-            protocol::AlarmInState state;
-            protocol::readAlarmInState(r, state);
-            onAlarmInState(state);
-            return true;
+            auto state =
+                receiver().receiveRecord(protocol::kAlarmInStateBody, &protocol::readAlarmInState);
+            if (state) onAlarmInState(*state);
+            return state.has_value();
         }
         case type::kAlarmOutState: {
-            uint8_t body[protocol::kAlarmOutStateBody];
-            if (!receiver().receive(body, sizeof body)) return false;
-            Zu::ByteReader r(body, sizeof body);
-            protocol::AlarmOutState state;
-            protocol::readAlarmOutState(r, state);
-            onAlarmOutState(state);
-            return true;
+            auto state = receiver().receiveRecord(protocol::kAlarmOutStateBody,
+                                                  &protocol::readAlarmOutState);
+            if (state) onAlarmOutState(*state);
+            return state.has_value();
         }
         default:
-            printf("EventMsgSocketClient::run unexpected message type:%d; ending the connection\n",
-                   int(header.type));
-            return false;
+            return unexpectedType(header);
     }
 }
 
 bool EventMsgSocketClient::handleEventNotice(const protocol::MessageHeader& header) {
-    uint8_t body[protocol::kEventNoticeBody];
-    if (!receiver().receive(body, sizeof body)) return false;
-    Zu::ByteReader r(body, sizeof body);
-    protocol::EventNoticeFixed fixed;
-    protocol::readEventNoticeFixed(r, fixed);
+    auto fixedPart =
+        receiver().receiveRecord(protocol::kEventNoticeBody, &protocol::readEventNoticeFixed);
+    if (!fixedPart) return false;
+    const protocol::EventNoticeFixed& fixed = *fixedPart;
     // The two parts are stored apart; together they hold at most 512 000 bytes.
     const uint64_t total = uint64_t(fixed.textLength) + fixed.extraLength;
     if (!receiver().fits(header.type, total, protocol::kEventNoticeCapacity)) return false;
     std::string text(fixed.textLength, '\0');
-    protocol::EventNotice notice;
+    protocol::EventNotice notice = protocol::eventNoticeFrom(header.status, fixed);
     notice.extra.resize(fixed.extraLength);
     if (!receiver().receive(text.data(), text.size())) return false;
     if (!receiver().receive(notice.extra.data(), notice.extra.size())) return false;
 
-    notice.status = header.status;
-    notice.eventClass = fixed.eventClass;
-    notice.code = fixed.code;
-    notice.time = fixed.time;
-    notice.value = fixed.value;
     notice.text.assign(text.c_str(), strnlen(text.c_str(), text.size()));
     onEventNotice(notice);
 

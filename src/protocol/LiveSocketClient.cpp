@@ -1,7 +1,5 @@
 #include "protocol/LiveSocketClient.h"
 
-#include <cstdio>
-
 #include "protocol/MessageTypes.h"
 
 LiveSocketClient::LiveSocketClient()
@@ -15,16 +13,13 @@ LiveSocketClient::~LiveSocketClient() {
 // Connection thread.
 bool LiveSocketClient::dispatch(const protocol::MessageHeader& header) {
     if (header.type != protocol::type::kLiveFrame) {
-        printf("LiveSocketClient::run unexpected message type:%d; ending the connection\n",
-               int(header.type));
-        return false;
+        return unexpectedType(header);
     }
-    uint8_t body[protocol::kLiveFrameBody];
-    if (!receiver().receive(body, sizeof body)) return false;
-    Zu::ByteReader r(body, sizeof body);
+    auto r = receiver().receiveFixed(protocol::kLiveFrameBody);
+    if (!r) return false;
     CDataHdr frame;
     uint32_t length = 0;
-    protocol::readLiveFrameHeader(r, frame, length);
+    protocol::readLiveFrameHeader(*r, frame, length);
     frame.setIps(header.status);
     if (!receiver().receiveVariable(header.type, payload_.data(), length,
                                     protocol::kLiveFrameCapacity))

@@ -50,4 +50,18 @@ bool MessageReceiver::receiveVariable(uint8_t type, void* buffer, uint64_t decla
     return receive(buffer, size_t(declared));
 }
 
+std::optional<Zu::ByteReader> MessageReceiver::receiveFixed(size_t size) {
+    if (size > fixed_.size() || !receive(fixed_.data(), size)) return std::nullopt;
+    return Zu::ByteReader(fixed_.data(), size);
+}
+
+std::optional<uint32_t> MessageReceiver::receiveSized(uint8_t type, void* buffer,
+                                                      uint64_t capacity) {
+    auto r = receiveFixed(kLengthBody);
+    if (!r) return std::nullopt;
+    uint32_t length = r->u32be();
+    if (!receiveVariable(type, buffer, length, capacity)) return std::nullopt;
+    return length;
+}
+
 }  // namespace protocol

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "foundation/TcpSocket.h"
 #include "protocol/Messages.h"
@@ -35,9 +37,32 @@ class MessageReceiver {
     // True when `declared` fits `capacity`; prints the diagnostic line otherwise.
     bool fits(uint8_t type, uint64_t declared, uint64_t capacity) const;
 
+    // The fixed part of a message (at most kFixedCapacity bytes) and a bounded
+    // reader over exactly those bytes, valid until the next receive; empty when
+    // they did not all arrive.
+    std::optional<Zu::ByteReader> receiveFixed(size_t size);
+    // A 32-bit length followed by that many bytes into `buffer` (which holds
+    // `capacity`): the length, or empty when it exceeds `capacity` or the bytes
+    // did not all arrive.
+    std::optional<uint32_t> receiveSized(uint8_t type, void* buffer, uint64_t capacity);
+
+    // A fixed part of `size` bytes read into a record by `read`; empty when
+    // the bytes did not all arrive.
+    template <class Record>
+    std::optional<Record> receiveRecord(size_t size, bool (*read)(Zu::ByteReader&, Record&)) {
+        auto r = receiveFixed(size);
+        if (!r) return std::nullopt;
+        Record out;
+        read(*r, out);
+        return out;
+    }
+
+    static constexpr size_t kFixedCapacity = 64;
+
   private:
     Zu::TcpSocket& socket_;
     const char* owner_;
+    std::array<uint8_t, kFixedCapacity> fixed_{};
 };
 
 }  // namespace protocol

@@ -32,6 +32,16 @@ bool readMonthData(Zu::ByteReader& r, MonthData& out) {
     return r.ok();
 }
 
+bool readRecordMap(Zu::ByteReader& r, RecordMap& out) {
+    out.channel = r.u8();
+    out.value = r.u8();
+    out.year = r.u16be();
+    out.month = r.u16be();
+    out.day = r.u16be();
+    out.map = r.current();
+    return r.skip(kRecordMapBytes);
+}
+
 bool readSearchStartResult(Zu::ByteReader& r, SearchStartResult& out) {
     out.channel = r.u8();
     out.value = r.u8();
@@ -51,6 +61,16 @@ bool readEventNoticeFixed(Zu::ByteReader& r, EventNoticeFixed& out) {
     out.textLength = r.u32be();
     out.extraLength = r.u32be();
     return r.ok();
+}
+
+EventNotice eventNoticeFrom(uint8_t status, const EventNoticeFixed& fixed) {
+    EventNotice notice;
+    notice.status = status;
+    notice.eventClass = fixed.eventClass;
+    notice.code = fixed.code;
+    notice.time = fixed.time;
+    notice.value = fixed.value;
+    return notice;
 }
 
 bool readAlarmInState(Zu::ByteReader& r, AlarmInState& out) {

@@ -115,10 +115,15 @@ struct EventNoticeFixed {
 bool readServerInfo(Zu::ByteReader& r, ServerInfo& out);
 bool readLoginResult(Zu::ByteReader& r, LoginResult& out);
 bool readMonthData(Zu::ByteReader& r, MonthData& out);
+// The minute map stays in the reader's bytes; `out.map` points at it.
+bool readRecordMap(Zu::ByteReader& r, RecordMap& out);
 bool readSearchStartResult(Zu::ByteReader& r, SearchStartResult& out);
 bool readEventNoticeFixed(Zu::ByteReader& r, EventNoticeFixed& out);
 bool readAlarmInState(Zu::ByteReader& r, AlarmInState& out);
 bool readAlarmOutState(Zu::ByteReader& r, AlarmOutState& out);
+
+// A notice with the status byte and the fixed fields; its two parts still empty.
+EventNotice eventNoticeFrom(uint8_t status, const EventNoticeFixed& fixed);
 
 // The 23 bytes after the header of a live frame (type 26) as a frame header
 // (channel, frame type, resolution, codec, event bits, capture time, time-zone

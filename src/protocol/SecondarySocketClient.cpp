@@ -63,13 +63,18 @@ void SecondarySocketClient::run() {
     onEnded();
 }
 
+bool SecondarySocketClient::unexpectedType(const protocol::MessageHeader& header) const {
+    printf("%s::run unexpected message type:%d; ending the connection\n", className_,
+           int(header.type));
+    return false;
+}
+
 bool SecondarySocketClient::handleLoginResult(const protocol::MessageHeader& header) {
-    uint8_t body[protocol::kLoginResultBody];
-    if (!receiver_.receive(body, sizeof body)) return false;
-    Zu::ByteReader r(body, sizeof body);
+    auto r = receiver_.receiveFixed(protocol::kLoginResultBody);
+    if (!r) return false;
     protocol::LoginResult result;
     result.status = header.status;
-    protocol::readLoginResult(r, result);
+    protocol::readLoginResult(*r, result);
     if (result.accepted) loggedIn_ = true;
     onLoginResult(result);
     return result.accepted;

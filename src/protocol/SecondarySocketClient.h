@@ -55,6 +55,9 @@ class SecondarySocketClient : public Zu::Thread {
     virtual void onLoginResult(const protocol::LoginResult&) {}
 
     protocol::MessageReceiver& receiver() { return receiver_; }
+    // Reports a message type this connection does not take; false (the
+    // connection ends).
+    bool unexpectedType(const protocol::MessageHeader& header) const;
     const char* className() const { return className_; }
 
   private:

@@ -223,10 +223,11 @@ class SocketClient : public Zu::Thread {
     void finishLongReply(bool restoreLimit);
     bool sendRequest(const std::vector<uint8_t>& message);
     bool sendHeaderOnly(uint8_t type);
+    // 21 or 23; on success liveRequested follows for the channel, or all 16 for 0.
+    bool sendLiveRequest(uint8_t messageType, uint8_t channel, bool requested);
 
     // Dispatch (SocketClientDispatch.cpp). Each returns false to end the loop.
     bool dispatch(const protocol::MessageHeader& h);
-    bool receiveBody(size_t size);
     bool handleServerInfo(const protocol::MessageHeader& h);
     bool handleLoginResult(const protocol::MessageHeader& h);
     bool handleConfiguration(const protocol::MessageHeader& h);
@@ -260,9 +261,8 @@ class SocketClient : public Zu::Thread {
     // Connection thread only.
     protocol::MessageHeader header_;
     Zu::DateTime lastReceived_;
-    bool probeOutstanding_ = false;   // a keep-alive probe waits for its type-10 answer
-    std::array<uint8_t, 64> body_{};  // fixed parts
-    std::vector<uint8_t> payload_;    // variable parts, 1 MiB, zeroed at construction
+    bool probeOutstanding_ = false;  // a keep-alive probe waits for its type-10 answer
+    std::vector<uint8_t> payload_;   // variable parts, 1 MiB, zeroed at construction
 
     // Written by the connection thread (and by request operations as noted),
     // read anywhere: atomics.

@@ -3,6 +3,7 @@
 // connection's thread.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "foundation/ScopedLock.h"
 #include "protocol/MessageTypes.h"
@@ -13,15 +14,10 @@
 using protocol::MessageHeader;
 namespace type = protocol::type;
 
-bool SocketClient::receiveBody(size_t size) {
-    return size <= body_.size() && receiver_.receive(body_.data(), size);
-}
-
 template <size_t N>
 bool SocketClient::receiveArray(std::array<uint8_t, N>& out) {
-    if (!receiveBody(N)) return false;
-    std::memcpy(out.data(), body_.data(), N);
-    return true;
+    auto r = receiver_.receiveFixed(N);
+    return r && r->bytes(out.data(), N);
 }
 
 bool SocketClient::dispatch(const MessageHeader& h) {
@@ -89,30 +85,26 @@ bool SocketClient::dispatch(const MessageHeader& h) {
         case type::kMessage106:
             return handleMessage106(h);
         case type::kMessage108: {
-            if (!receiveBody(12)) return false;
-            Zu::ByteReader r(body_.data(), 12);
+            auto r = receiver_.receiveFixed(12);
+            if (!r) return false;
             protocol::Message108 m;
-            m.time = r.u32be();
-            m.value1 = r.u32be();
-            m.value2 = r.u32be();
+            m.time = r->u32be();
+            m.value1 = r->u32be();
+            m.value2 = r->u32be();
             onMessage108(m);
             return true;
         }
         case type::kAlarmOutState: {
-            if (!receiveBody(protocol::kAlarmOutStateBody)) return false;
-            Zu::ByteReader r(body_.data(), protocol::kAlarmOutStateBody);
-            protocol::AlarmOutState s;
-            protocol::readAlarmOutState(r, s);
-            onAlarmOutState(s);
-            return true;
+            auto s =
+                receiver_.receiveRecord(protocol::kAlarmOutStateBody, &protocol::readAlarmOutState);
+            if (s) onAlarmOutState(*s);
+            return s.has_value();
         }
         case type::kAlarmInState: {
-            if (!receiveBody(protocol::kAlarmInStateBody)) return false;
-            Zu::ByteReader r(body_.data(), protocol::kAlarmInStateBody);
-            protocol::AlarmInState s;
-            protocol::readAlarmInState(r, s);
-            onAlarmInState(s);
-            return true;
+            auto s =
+                receiver_.receiveRecord(protocol::kAlarmInStateBody, &protocol::readAlarmInState);
+            if (s) onAlarmInState(*s);
+            return s.has_value();
         }
         case type::kBackupClosed:
             onBackupClosed();
@@ -127,11 +119,11 @@ bool SocketClient::dispatch(const MessageHeader& h) {
 }
 
 bool SocketClient::handleServerInfo(const MessageHeader& h) {
-    if (!receiveBody(protocol::kServerInfoBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kServerInfoBody);
+    auto r = receiver_.receiveFixed(protocol::kServerInfoBody);
+    if (!r) return false;
     protocol::ServerInfo info;
     info.status = h.status;
-    protocol::readServerInfo(r, info);
+    protocol::readServerInfo(*r, info);
     onServerInfo(info);
     if (info.protocolVersion != 1) {
         printf("SocketClient::onServerInfo %s (%d)\n", protocol::text::kInvalidProtocolVersion,
@@ -147,11 +139,11 @@ bool SocketClient::handleServerInfo(const MessageHeader& h) {
 }
 
 bool SocketClient::handleLoginResult(const MessageHeader& h) {
-    if (!receiveBody(protocol::kLoginResultBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kLoginResultBody);
+    auto r = receiver_.receiveFixed(protocol::kLoginResultBody);
+    if (!r) return false;
     protocol::LoginResult result;
     result.status = h.status;
-    protocol::readLoginResult(r, result);
+    protocol::readLoginResult(*r, result);
     if (result.accepted) {
         loginId_ = result.loginId;
         loggedIn_ = true;
@@ -169,12 +161,9 @@ bool SocketClient::handleLoginResult(const MessageHeader& h) {
 }
 
 bool SocketClient::handleConfiguration(const MessageHeader& h) {
-    if (!receiveBody(protocol::kLengthBody)) return false;
-    uint32_t length = Zu::ByteReader(body_.data(), protocol::kLengthBody).u32be();
-    if (!receiver_.receiveVariable(h.type, payload_.data(), length,
-                                   protocol::kConfigurationCapacity))
-        return false;
-    std::string text(reinterpret_cast<const char*>(payload_.data()), length);
+    auto length = receiver_.receiveSized(h.type, payload_.data(), protocol::kConfigurationCapacity);
+    if (!length) return false;
+    std::string text(reinterpret_cast<const char*>(payload_.data()), *length);
     // The document is read in memory. An empty one keeps the previous records
     // and counts as received; one without its end marker did not arrive whole.
     int loaded;
@@ -221,11 +210,11 @@ bool SocketClient::handleKeepAliveReply() {
 }
 
 bool SocketClient::handleLiveFrame() {
-    if (!receiveBody(protocol::kLiveFrameBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kLiveFrameBody);
+    auto r = receiver_.receiveFixed(protocol::kLiveFrameBody);
+    if (!r) return false;
     CDataHdr header;
     uint32_t length = 0;
-    protocol::readLiveFrameHeader(r, header, length);
+    protocol::readLiveFrameHeader(*r, header, length);
     if (!receiver_.receiveVariable(type::kLiveFrame, payload_.data(), length,
                                    protocol::kLiveFrameCapacity))
         return false;
@@ -236,11 +225,11 @@ bool SocketClient::handleLiveFrame() {
 }
 
 bool SocketClient::handleMonthData(const MessageHeader& h) {
-    if (!receiveBody(protocol::kMonthDataBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kMonthDataBody);
+    auto r = receiver_.receiveFixed(protocol::kMonthDataBody);
+    if (!r) return false;
     protocol::MonthData m;
     m.status = h.status;
-    protocol::readMonthData(r, m);
+    protocol::readMonthData(*r, m);
     onMonthData(m);
     return true;
 }
@@ -250,12 +239,7 @@ bool SocketClient::handleRecordMap() {
     if (!receiver_.receive(payload_.data(), protocol::kRecordMapBody)) return false;
     Zu::ByteReader r(payload_.data(), protocol::kRecordMapBody);
     protocol::RecordMap m;
-    m.channel = r.u8();
-    m.value = r.u8();
-    m.year = r.u16be();
-    m.month = r.u16be();
-    m.day = r.u16be();
-    m.map = r.current();
+    protocol::readRecordMap(r, m);
     if (m.channel > protocol::kMaxChannelByte) {
         printf("SocketClient::onRecordMap channel:%d; ending the connection\n", int(m.channel));
         return false;
@@ -266,11 +250,11 @@ bool SocketClient::handleRecordMap() {
 }
 
 bool SocketClient::handleSearchStartResult(const MessageHeader& h) {
-    if (!receiveBody(protocol::kSearchStartResultBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kSearchStartResultBody);
+    auto r = receiver_.receiveFixed(protocol::kSearchStartResultBody);
+    if (!r) return false;
     protocol::SearchStartResult s;
     s.status = h.status;
-    protocol::readSearchStartResult(r, s);
+    protocol::readSearchStartResult(*r, s);
     if (s.channel > protocol::kMaxChannelByte) return false;
     onSearchStartResult(s);
     searchAccepted_ = s.status == 0 && s.noData == 0;
@@ -281,11 +265,11 @@ bool SocketClient::handleSearchStartResult(const MessageHeader& h) {
 }
 
 bool SocketClient::handleSearchData(const MessageHeader& h) {
-    if (!receiveBody(protocol::kSearchDataBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kSearchDataBody);
-    uint8_t channel = r.u8();
-    r.u8();
-    uint32_t length = r.u32be();
+    auto r = receiver_.receiveFixed(protocol::kSearchDataBody);
+    if (!r) return false;
+    uint8_t channel = r->u8();
+    r->u8();
+    uint32_t length = r->u32be();
     if (channel > protocol::kMaxChannelByte) return false;
     ++dataReceived_;
     if (length > 0) {
@@ -307,20 +291,15 @@ bool SocketClient::handleSearchStopResult() {
 }
 
 bool SocketClient::handleEventNotice(const MessageHeader& h) {
-    if (!receiveBody(protocol::kEventNoticeBody)) return false;
-    Zu::ByteReader r(body_.data(), protocol::kEventNoticeBody);
-    protocol::EventNoticeFixed fixed;
-    protocol::readEventNoticeFixed(r, fixed);
+    auto fixedPart =
+        receiver_.receiveRecord(protocol::kEventNoticeBody, &protocol::readEventNoticeFixed);
+    if (!fixedPart) return false;
+    const protocol::EventNoticeFixed& fixed = *fixedPart;
     // Both parts are read together; their sum is checked in 64 bits.
     const uint64_t total = uint64_t(fixed.textLength) + fixed.extraLength;
     if (!receiver_.receiveVariable(h.type, payload_.data(), total, protocol::kEventNoticeCapacity))
         return false;
-    protocol::EventNotice notice;
-    notice.status = h.status;
-    notice.eventClass = fixed.eventClass;
-    notice.code = fixed.code;
-    notice.time = fixed.time;
-    notice.value = fixed.value;
+    protocol::EventNotice notice = protocol::eventNoticeFrom(h.status, fixed);
     const char* text = reinterpret_cast<const char*>(payload_.data());
     notice.text.assign(text, strnlen(text, fixed.textLength));
     notice.extra.assign(payload_.begin() + fixed.textLength, payload_.begin() + long(total));
@@ -341,20 +320,16 @@ bool SocketClient::handleUpgradeResult() {
 }
 
 bool SocketClient::handleMessage106(const MessageHeader& h) {
-    if (!receiveBody(protocol::kLengthBody)) return false;
-    uint32_t length = Zu::ByteReader(body_.data(), protocol::kLengthBody).u32be();
-    if (!receiver_.receiveVariable(h.type, payload_.data(), length, protocol::kMessage106Capacity))
-        return false;
-    onMessage106(payload_.data(), length);
+    auto length = receiver_.receiveSized(h.type, payload_.data(), protocol::kMessage106Capacity);
+    if (!length) return false;
+    onMessage106(payload_.data(), *length);
     return true;
 }
 
 bool SocketClient::handleServerText(const MessageHeader& h) {
-    if (!receiveBody(protocol::kLengthBody)) return false;
-    uint32_t length = Zu::ByteReader(body_.data(), protocol::kLengthBody).u32be();
-    if (!receiver_.receiveVariable(h.type, payload_.data(), length, protocol::kServerTextCapacity))
-        return false;
+    auto length = receiver_.receiveSized(h.type, payload_.data(), protocol::kServerTextCapacity);
+    if (!length) return false;
     const char* text = reinterpret_cast<const char*>(payload_.data());
-    onServerText(std::string(text, strnlen(text, length)));
+    onServerText(std::string(text, strnlen(text, *length)));
     return true;
 }

@@ -80,18 +80,18 @@ bool SocketClient::sendUpgradeStart(SendGuard& guard, uint32_t size1, uint32_t s
 }
 
 bool SocketClient::sendLiveStart(uint8_t channel) {
-    if (!sendRequest(message(type::kLiveStart, 0, [&](Zu::ByteWriter& w) { w.u8(channel); })))
-        return false;
-    for (int c = 1; c <= protocol::kMaxChannels; ++c)
-        if (channel == 0 || channel == c) liveRequested_[size_t(c - 1)] = true;
-    return true;
+    return sendLiveRequest(type::kLiveStart, channel, true);
 }
 
 bool SocketClient::sendLiveStop(uint8_t channel) {
-    if (!sendRequest(message(type::kLiveStop, 0, [&](Zu::ByteWriter& w) { w.u8(channel); })))
+    return sendLiveRequest(type::kLiveStop, channel, false);
+}
+
+bool SocketClient::sendLiveRequest(uint8_t messageType, uint8_t channel, bool requested) {
+    if (!sendRequest(message(messageType, 0, [&](Zu::ByteWriter& w) { w.u8(channel); })))
         return false;
     for (int c = 1; c <= protocol::kMaxChannels; ++c)
-        if (channel == 0 || channel == c) liveRequested_[size_t(c - 1)] = false;
+        if (channel == 0 || channel == c) liveRequested_[size_t(c - 1)] = requested;
     return true;
 }
 

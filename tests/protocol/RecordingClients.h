@@ -191,6 +191,15 @@ inline SocketClient::TimeLimits shortLimits(int receiveMs = 300) {
     return limits;
 }
 
+// Starts `client` against `peer` and takes its 46-byte login request.
+inline void startAndTakeLogin(RecordingSocketClient& client, ScriptedPeer& peer,
+                              const SocketClient::TimeLimits& limits = {}) {
+    client.setTimeLimitsForTest(limits);
+    ASSERT_EQ(client.start("127.0.0.1", peer.port(), "u", "p"), 0);
+    ASSERT_TRUE(peer.accept());
+    EXPECT_EQ(peer.read(46).size(), 46u);
+}
+
 // A command connection to a scripted peer.
 class CommandConnection : public ::testing::Test {
   protected:

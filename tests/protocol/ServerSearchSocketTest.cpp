@@ -32,6 +32,28 @@ struct FakeRecorder {
     }
 };
 
+// A worker bound to 127.0.0.1 that has sent one request to the recorder.
+class Discovery : public ::testing::Test {
+  protected:
+    FakeRecorder recorder;
+    ServerSearchSocket search;
+    std::string client;  // where the request came from
+    int clientPort = 0;
+
+    void SetUp() override {
+        ASSERT_EQ(search.open("127.0.0.1"), 0);
+        ASSERT_EQ(search.scan("127.0.0.1", recorder.port()), 2);
+        Bytes request;
+        ASSERT_TRUE(recorder.takeRequest(request, client, clientPort));
+        EXPECT_EQ(request, (Bytes{1, 0}));
+        EXPECT_EQ(client, "127.0.0.1");
+    }
+    void answer(const Bytes& a) {
+        ASSERT_EQ(recorder.socket.sendTo(a.data(), int(a.size()), client, clientPort),
+                  int(a.size()));
+    }
+};
+
 bool waitForAnswers(const ServerSearchSocket& search, size_t count) {
     auto deadline = Clock::now() + std::chrono::seconds(5);
     while (search.answers().size() < count && Clock::now() < deadline)
@@ -39,27 +61,14 @@ bool waitForAnswers(const ServerSearchSocket& search, size_t count) {
     return search.answers().size() >= count;
 }
 
-TEST(Discovery, EachAnswerIsListedOnceWithNoStaleFields) {
-    FakeRecorder recorder;
-    ServerSearchSocket search;
-    ASSERT_EQ(search.open("127.0.0.1"), 0);
-    ASSERT_EQ(search.scan("127.0.0.1", recorder.port()), 2);
-
-    Bytes request;
-    std::string client;
-    int clientPort = 0;
-    ASSERT_TRUE(recorder.takeRequest(request, client, clientPort));
-    EXPECT_EQ(request, (Bytes{1, 0}));
-    EXPECT_EQ(client, "127.0.0.1");
-
+TEST_F(Discovery, EachAnswerIsListedOnceWithNoStaleFields) {
     // A full answer whose text fields fill their width, a short one, and one
     // of the second model-name column.
     Bytes full = serverInfoMessage(1, 1, "ALPHA-RECORDER-12345", 6, "FW-1234567");
     Bytes shortAnswer{2, 0, 'B', 0};
     Bytes other = serverInfoMessage(1, 1, "GAMMA", 0, "2.0");
     for (const Bytes& a : {full, shortAnswer, other})
-        ASSERT_EQ(recorder.socket.sendTo(a.data(), int(a.size()), client, clientPort),
-                  int(a.size()));
+        answer(a);
     ASSERT_TRUE(waitForAnswers(search, 3));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     auto answers = search.answers();
@@ -83,17 +92,8 @@ TEST(Discovery, EachAnswerIsListedOnceWithNoStaleFields) {
     EXPECT_EQ(answers[2].modelName, "TL4-B");
 }
 
-TEST(Discovery, ANewScanEmptiesTheListAndAFailedOneKeepsIt) {
-    FakeRecorder recorder;
-    ServerSearchSocket search;
-    ASSERT_EQ(search.open("127.0.0.1"), 0);
-    ASSERT_EQ(search.scan("127.0.0.1", recorder.port()), 2);
-    Bytes request;
-    std::string client;
-    int clientPort = 0;
-    ASSERT_TRUE(recorder.takeRequest(request, client, clientPort));
-    Bytes answer = serverInfoMessage(9);
-    recorder.socket.sendTo(answer.data(), int(answer.size()), client, clientPort);
+TEST_F(Discovery, ANewScanEmptiesTheListAndAFailedOneKeepsIt) {
+    answer(serverInfoMessage(9));
     ASSERT_TRUE(waitForAnswers(search, 1));
 
     EXPECT_EQ(search.scan("not-an-address", recorder.port()), -1);
@@ -102,9 +102,7 @@ TEST(Discovery, ANewScanEmptiesTheListAndAFailedOneKeepsIt) {
     EXPECT_TRUE(search.answers().empty());
 }
 
-TEST(Discovery, StopEndsTheWorkerPromptly) {
-    ServerSearchSocket search;
-    ASSERT_EQ(search.open("127.0.0.1"), 0);
+TEST_F(Discovery, StopEndsTheWorkerPromptly) {
     auto started = Clock::now();
     search.stop();
     search.wait();

@@ -14,9 +14,7 @@ TEST_F(Dispatch, TypesOutsideTheTableEndTheConnection) {
     for (uint8_t t : {0, 1, 3, 5, 7, 10, 203, 255}) {
         ScriptedPeer p;
         RecordingSocketClient cl;
-        ASSERT_EQ(cl.start("127.0.0.1", p.port(), "u", "p"), 0);
-        ASSERT_TRUE(p.accept());
-        p.read(46);
+        ASSERT_NO_FATAL_FAILURE(startAndTakeLogin(cl, p));
         // The second message would be handled if the first did not end it.
         Bytes msg{t, 0};
         putBytes(msg, alarmInStateMessage(1, 1));
@@ -63,9 +61,7 @@ TEST_F(Dispatch, LengthsBeyondCapacityEndTheConnectionCleanly) {
     for (const Oversized& c : oversizedCommandMessages()) {
         ScriptedPeer p;
         RecordingSocketClient cl;
-        ASSERT_EQ(cl.start("127.0.0.1", p.port(), "u", "p"), 0);
-        ASSERT_TRUE(p.accept());
-        p.read(46);
+        ASSERT_NO_FATAL_FAILURE(startAndTakeLogin(cl, p));
         Bytes msg = c.message;
         msg.insert(msg.end(), 64, 'x');
         ASSERT_TRUE(p.send(msg));

@@ -86,10 +86,7 @@ TEST_F(KeepAlive, PartOfAMessageLostToTheTimeLimitEndsTheConnection) {
     for (const Bytes& cut : cuts) {
         ScriptedPeer p;
         RecordingSocketClient cl;
-        cl.setTimeLimitsForTest(shortLimits());
-        ASSERT_EQ(cl.start("127.0.0.1", p.port(), "u", "p"), 0);
-        ASSERT_TRUE(p.accept());
-        p.read(46);
+        ASSERT_NO_FATAL_FAILURE(startAndTakeLogin(cl, p, shortLimits()));
         ASSERT_TRUE(p.send(cut));
         Bytes rest;
         EXPECT_TRUE(p.waitClosed(3000, &rest)) << "cut of " << cut.size() << " bytes";

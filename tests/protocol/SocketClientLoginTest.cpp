@@ -55,9 +55,7 @@ TEST_F(LoginTrace, ChannelCountFollowsTheModelCode) {
     for (const auto& c : cases) {
         ScriptedPeer p;
         RecordingSocketClient cl;
-        ASSERT_EQ(cl.start("127.0.0.1", p.port(), "u", "p"), 0);
-        ASSERT_TRUE(p.accept());
-        p.read(46);
+        ASSERT_NO_FATAL_FAILURE(startAndTakeLogin(cl, p));
         ASSERT_TRUE(p.send(serverInfoMessage(c.model)));
         EXPECT_EQ(p.read(2), (Bytes{5, 0})) << "model " << c.model;
         EXPECT_EQ(cl.channelCount(), c.channels) << "model " << c.model;
@@ -73,9 +71,7 @@ TEST_F(LoginTrace, RefusalEndsTheConnectionWithTheReasonsText) {
     for (const auto& c : cases) {
         ScriptedPeer p;
         RecordingSocketClient cl;
-        ASSERT_EQ(cl.start("127.0.0.1", p.port(), "u", "p"), 0);
-        ASSERT_TRUE(p.accept());
-        p.read(46);
+        ASSERT_NO_FATAL_FAILURE(startAndTakeLogin(cl, p));
         ASSERT_TRUE(p.send(serverInfoMessage(3)));
         p.read(2);
         ASSERT_TRUE(p.send(loginResultMessage(false, c.code)));
