@@ -1,0 +1,217 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "media/CDataHdr.h"
+#include "protocol/AudioSocketClient.h"
+#include "protocol/EmergencyCall.h"
+#include "protocol/MessageTypes.h"
+#include "protocol/Messages.h"
+#include "protocol/ServerModel.h"
+#include "protocol/SocketClient.h"
+
+// The connections of one configured recorder, without any window: the command
+// connection and, once it has logged in, the live (port + 1), event (+ 3),
+// audio (+ 2) and backup (+ 4) connections, opened in that order on the
+// command connection's thread with the login id of the login result.
+//
+// A connection object is used once: connectServer makes a new command
+// connection after disconnectAll has stopped and deleted the old ones, and
+// connectLive/Event/Audio/Backup replace a secondary connection that is not
+// logged in with a new object.
+//
+// disconnectAll stops the command connection first and waits for its thread,
+// so that an accepted login being handled at that moment cannot open new
+// secondary connections while the others are being stopped; then it stops and
+// waits for the live, event, audio and backup connections, and only then
+// deletes them all. It must not be called from a hook (it joins the threads
+// that run the hooks).
+//
+// What the connections report reaches the owner through a Listener. Its hooks
+// run on the connection threads (named at each); pointers handed to a hook are
+// valid only during the call. Texts the user must see ("[NAME] Invalid
+// Password", "Invalid network protocol version", ...) arrive through onReport.
+//
+// Threads: connectServer and disconnectAll are called by the owner's thread
+// (one thread, the window's or the command-line client's); the state queries
+// and the request operations may be called from any thread, hooks included.
+class ServerSession {
+  public:
+    // The connections, in the order in which a login opens them after the
+    // command connection.
+    enum class Link { Command, Live, Event, Audio, Backup };
+    static const char* linkName(Link link);  // "command", "live", ...
+
+    // The "connect failed" report ("Failed to connect [NAME]"), with the name.
+    static constexpr const char* kConnectFailed = "Failed to connect [%s]";
+
+    struct Settings {
+        std::string name;  // the entry's name; empty: the recorder's own name, else the host
+        std::string host;
+        int port = protocol::kDefaultPort;
+        std::string userName;
+        std::string password;  // never printed
+    };
+
+    class Listener {
+      public:
+        virtual ~Listener() = default;
+
+        // Command connection thread.
+        // Connecting failed, or the login could not be built or sent.
+        virtual void onConnectFailed() {}
+        // The command connection ended after it had connected; called once.
+        virtual void onDisconnected() {}
+        virtual void onServerInfo(const protocol::ServerInfo&) {}
+        // After the secondary connections were opened (accepted) or the refusal
+        // was reported (refused).
+        virtual void onLoginResult(const protocol::LoginResult&) {}
+        // The outcome of each secondary connect, in the order they are opened.
+        virtual void onSecondaryConnect(Link, bool /*connected*/) {}
+        // A configuration document loaded: command()->configuration() has it.
+        virtual void onConfiguration() {}
+        virtual void onConfigurationSaved(uint8_t /*result*/) {}
+        virtual void onKeepAliveEcho() {}
+        virtual void onMonthData(const protocol::MonthData&) {}
+        virtual void onRecordMap(const protocol::RecordMap&) {}
+        virtual void onSearchStartResult(const protocol::SearchStartResult&) {}
+        virtual void onSearchData(uint8_t /*status*/, uint8_t /*channel*/, const uint8_t* /*block*/,
+                                  size_t /*size*/) {}
+        virtual void onPtzResult(const std::array<uint8_t, 3>&) {}
+        virtual void onAlarmOutSetResult(const std::array<uint8_t, 3>&) {}
+        virtual void onUpgradeResult(uint8_t /*result*/) {}
+        virtual void onBackupClosed() {}
+
+        // Command or event connection thread (`from` says which).
+        virtual void onEventNotice(Link /*from*/, const protocol::EventNotice&) {}
+        virtual void onAlarmOutState(Link /*from*/, const protocol::AlarmOutState&) {}
+        virtual void onAlarmInState(Link /*from*/, const protocol::AlarmInState&) {}
+        // Event connection thread.
+        virtual void onEmergencyCall(const protocol::EventNotice&, const protocol::EmergencyCall&) {
+        }
+
+        // Live connection thread (or the command connection's, `from`): one
+        // frame with its payload (video, audio appended when the frame type
+        // has bit 0x10). The header carries the codec.
+        virtual void onLiveFrame(Link /*from*/, const CDataHdr& /*header*/,
+                                 const uint8_t* /*payload*/, size_t /*size*/) {}
+        // Audio connection thread.
+        virtual void onAudioData(const AudioSocketClient::AudioHeader&, const uint8_t* /*data*/,
+                                 size_t /*size*/) {}
+
+        // A secondary connection's thread: its login result, and its end.
+        virtual void onSecondaryLogin(Link, const protocol::LoginResult&) {}
+        virtual void onSecondaryEnded(Link) {}
+
+        // Any connection thread: a text for the user, in the system's words.
+        virtual void onReport(const std::string& /*text*/) {}
+    };
+
+    explicit ServerSession(Listener& listener);
+    // disconnectAll.
+    ~ServerSession();
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+    // Owner's thread. When a command connection exists and is logged in,
+    // nothing (true). Otherwise disconnectAll, then a new command connection
+    // started with the settings. False when its thread could not start.
+    bool connectServer(const Settings& settings);
+
+    // Command connection thread (from the accepted login, in the order live,
+    // event, audio, backup). True when that connection is logged in already;
+    // otherwise the old object (not logged in) is replaced by a new one that
+    // connects to host at port + 1, + 3, + 2 or + 4 and logs in with
+    // `loginId`: the connect result. False without connecting while
+    // disconnectAll runs. The backup connection goes as far as its login: the
+    // backup transfer itself is not carried on it yet, and any message after
+    // the login ends it.
+    bool connectLive(uint32_t loginId);
+    bool connectEvent(uint32_t loginId);
+    bool connectAudio(uint32_t loginId);
+    bool connectBackup(uint32_t loginId);
+
+    // Owner's thread, never from a hook. Stops and waits the command
+    // connection, then the live, event, audio and backup connections, deletes
+    // them all and clears the firmware version.
+    void disconnectAll();
+
+    // State; any thread.
+    // The entry's name, or the recorder's own name when the settings had none
+    // (the host before the recorder has described itself).
+    std::string name() const;
+    Settings settings() const;
+    bool isLoggedIn() const;
+    bool isInitialising() const;
+    // The secondary connection exists and is logged in.
+    bool isLoggedIn(Link link) const;
+    // The recorder's description (zeros before it arrived) and what its model
+    // code says.
+    protocol::ServerInfo serverInfo() const;
+    bool hasServerInfo() const;
+    protocol::ModelCounts counts() const;
+    std::string firmware() const;  // empty once disconnected
+
+    // The command connection, for its requests and its configuration; null
+    // when there is none. Valid until the owner's next connectServer or
+    // disconnectAll; hooks of this session may use it during their call.
+    SocketClient* command() const;
+
+    // The PTZ request sequence of one command (codes 1 to 30) on channel
+    // `channel` (0-based): a stop first; then, for a direction (2-9) both data
+    // bytes 0 and 1 = speed; zoom (10, 11) and focus (12, 13) first send 16
+    // or 17 with data byte 0 = speed, then the command with the same block;
+    // iris (14, 15) data byte 0 = speed; presets (20-22) and tours (28-30)
+    // data byte 0 = value. A stop (1) is the first stop alone. False (after
+    // that stop) for any other code, or when a request could not be written.
+    // Any thread.
+    bool ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed);
+
+    // Test use only, before connectServer: shorter wait limits for the
+    // command connection and the secondary connections.
+    void setTimeLimitsForTest(const SocketClient::TimeLimits& limits, int secondaryReceiveMs);
+
+  private:
+    class CommandLink;
+    class LiveLink;
+    class EventLink;
+    class AudioLink;
+    class BackupLink;
+
+    // What the links call on their threads.
+    void handleServerInfo(const protocol::ServerInfo& info);
+    void handleLoginResult(const protocol::LoginResult& result);
+    void handleConfiguration();
+    void handleConfigurationSaved(uint8_t result);
+    void handleEventNotice(Link from, const protocol::EventNotice& notice);
+    void report(const std::string& text);
+
+    // Connects one secondary link (command connection thread).
+    template <class L>
+    bool connectSecondary(std::unique_ptr<L>& slot, Link link, int portOffset, uint32_t loginId);
+    bool stopRequested() const;
+
+    Listener& listener_;
+
+    // Guards the connection pointers and the fields below. Never held while
+    // a connection is started, connected, stopped or waited for, nor while a
+    // hook runs.
+    mutable std::mutex lock_;
+    Settings settings_;                       // guarded by lock_
+    std::unique_ptr<CommandLink> command_;    // guarded by lock_
+    std::unique_ptr<LiveLink> live_;          // guarded by lock_
+    std::unique_ptr<EventLink> event_;        // guarded by lock_
+    std::unique_ptr<AudioLink> audio_;        // guarded by lock_
+    std::unique_ptr<BackupLink> backup_;      // guarded by lock_
+    bool disconnecting_ = false;              // guarded by lock_: disconnectAll is running
+    bool hasServerInfo_ = false;              // guarded by lock_
+    protocol::ServerInfo serverInfo_;         // guarded by lock_
+    std::string firmware_;                    // guarded by lock_
+    SocketClient::TimeLimits commandLimits_;  // guarded by lock_
+    int secondaryReceiveMs_ = 10000;          // guarded by lock_
+};
