@@ -1,0 +1,50 @@
+#include "Deadline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> gInterrupted{false};
+
+void onSignal(int) {
+    gInterrupted.store(true);
+}
+
+}  // namespace
+
+Deadline::Deadline(std::optional<double> seconds) {
+    if (!seconds) return;
+    seconds_ = *seconds;
+    at_ = Clock::now() +
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
+}
+
+Deadline::Clock::time_point Deadline::at(std::chrono::seconds fallback) const {
+    return at_ ? *at_ : Clock::now() + fallback;
+}
+
+void Deadline::installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool Deadline::interrupted() {
+    return gInterrupted.load();
+}
+
+void Deadline::sleepMs(int ms) const {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!interrupted() && !expired()) {
+        const auto now = Clock::now();
+        if (now >= until) return;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+// The overall time limit of one run and the Ctrl-C (SIGINT, SIGTERM) flag.
+class Deadline {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // `seconds` from now; no limit when empty.
+    explicit Deadline(std::optional<double> seconds);
+
+    bool limited() const { return at_.has_value(); }
+    bool expired() const { return at_ && Clock::now() >= *at_; }
+    // The limit, or `fallback` from now when there is none.
+    Clock::time_point at(std::chrono::seconds fallback) const;
+    double seconds() const { return seconds_; }
+
+    // Routes SIGINT and SIGTERM to the flag below and ignores SIGPIPE (a
+    // reader that goes away ends the output, not the process).
+    static void installSignalHandlers();
+    static bool interrupted();
+
+    // Sleeps up to `ms`, less when the limit passes or Ctrl-C arrives.
+    void sleepMs(int ms) const;
+
+  private:
+    std::optional<Clock::time_point> at_;
+    double seconds_ = 0;
+};

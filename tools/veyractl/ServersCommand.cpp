@@ -1,0 +1,105 @@
+// veyractl servers: the server list (serverList.ini in the working directory),
+// read and written through the registry the client uses.
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "foundation/PasswordCipher.h"
+#include "protocol/MessageTypes.h"
+#include "shell/ServerRegistry.h"
+
+namespace {
+
+using shell::ServerRecord;
+namespace Registry = shell::ServerRegistry;
+
+int listServers(CommandContext& context) {
+    std::string out;
+    for (const ServerRecord& r : Registry::load(Registry::kFileName))
+        out += r.name + "\t" + r.host + "\t" + std::to_string(r.port) + "\t" + r.userName + "\t" +
+               (r.autoConnect ? "auto" : "manual") + "\n";
+    if (!context.console.write(out)) return context.console.fail("Failed to write the output");
+    return 0;
+}
+
+// Empty when the password comes back from the file as it is.
+std::string passwordProblem(const std::string& password) {
+    if (password.size() > protocol::kLoginTextMax)
+        return "The password holds at most 19 characters.";
+    std::string hex;
+    std::string back;
+    if (!Zu::PasswordCipher::encode(password, &hex) || !Zu::PasswordCipher::decode(hex, &back) ||
+        back != password)
+        return "The password cannot be stored as it is (blanks at its ends?).";
+    return {};
+}
+
+int addServer(CommandContext& context, const std::string& name) {
+    const CommandLine& args = context.args;
+    if (!args.has("host") || !args.has("user") || !args.has("password"))
+        return context.console.usageError("'servers add' needs --host H --user U --password PW");
+    std::string error;
+    const auto port = args.number("port", 1, 65531, protocol::kDefaultPort, &error);
+    if (!port) return context.console.usageError(error);
+    ServerRecord record;
+    record.name = name;
+    record.host = args.text("host");
+    record.port = int(*port);
+    record.userName = args.text("user");
+    record.password = args.text("password");
+    if (record.password == "-") {
+        std::getline(std::cin, record.password);
+        if (!record.password.empty() && record.password.back() == '\r') record.password.pop_back();
+    }
+    record.autoConnect = args.has("auto");
+    std::string problem = Registry::validate(record);
+    if (problem.empty() && record.userName.size() > protocol::kLoginTextMax)
+        problem = "The user name holds at most 19 characters.";
+    if (problem.empty()) problem = passwordProblem(record.password);
+    if (!problem.empty()) return context.console.fail(problem);
+
+    std::vector<ServerRecord> servers = Registry::load(Registry::kFileName);
+    for (const ServerRecord& r : servers)
+        if (r.name == name) return context.console.fail("Server '" + name + "' already exists.");
+    servers.push_back(record);
+    if (!Registry::save(Registry::kFileName, servers))
+        return context.console.fail(std::string("Failed to save ") + Registry::kFileName);
+    return 0;
+}
+
+int removeServer(CommandContext& context, const std::string& name) {
+    std::vector<ServerRecord> servers = Registry::load(Registry::kFileName);
+    auto it = std::find_if(servers.begin(), servers.end(),
+                           [&](const ServerRecord& r) { return r.name == name; });
+    if (it == servers.end())
+        return context.console.fail("No server named '" + name + "' in " + Registry::kFileName);
+    servers.erase(it);
+    if (!Registry::save(Registry::kFileName, servers))
+        return context.console.fail(std::string("Failed to save ") + Registry::kFileName);
+    return 0;
+}
+
+}  // namespace
+
+int runServers(CommandContext& context) {
+    if (int status = checkArguments(context, {"auto"}, 1, 2)) return status;
+    if (context.args.has("server") || context.args.has("timeout"))
+        return context.console.usageError("'servers' takes no --server or --timeout");
+    const auto& words = context.args.words();
+    const std::string& action = words[0];
+    const bool takesName = action == "add" || action == "remove";
+    if (action != "list" && !takesName)
+        return context.console.usageError("'servers' takes list, add or remove");
+    if (takesName != (words.size() == 2))
+        return context.console.usageError(takesName ? "'servers " + action + "' needs a NAME"
+                                                    : "'servers list' takes no NAME");
+    if (action != "add") {
+        for (const char* option : {"host", "port", "user", "password", "auto"})
+            if (context.args.has(option))
+                return context.console.usageError("'servers " + action + "' takes no --" + option);
+    }
+    if (action == "list") return listServers(context);
+    if (action == "add") return addServer(context, words[1]);
+    return removeServer(context, words[1]);
+}

@@ -1,0 +1,87 @@
+// Which recorder a sub-command talks to, and for how long.
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "RecorderConnection.h"
+#include "shell/ServerRegistry.h"
+
+int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
+    const CommandLine& args = context.args;
+    if (args.has("server")) {
+        for (const char* option : {"host", "port", "user", "password"})
+            if (args.has(option))
+                return context.console.usageError(std::string("--server and --") + option +
+                                                  " do not go together");
+        const std::string name = args.text("server");
+        for (const shell::ServerRecord& r :
+             shell::ServerRegistry::load(shell::ServerRegistry::kFileName)) {
+            if (r.name != name) continue;
+            out->name = r.name;
+            out->host = r.host;
+            out->port = r.port;
+            out->userName = r.userName;
+            out->password = r.password;
+            return 0;
+        }
+        return context.console.fail("No server named '" + name + "' in " +
+                                    shell::ServerRegistry::kFileName);
+    }
+    if (!args.has("host")) return context.console.usageError("give --host or --server");
+    if (!args.has("user")) return context.console.usageError("--host needs --user");
+    std::string error;
+    // The four further connections use the next four ports.
+    auto port = args.number("port", 1, 65531, 5000, &error);
+    if (!port) return context.console.usageError(error);
+    out->name.clear();  // the recorder's own name, once it has described itself
+    out->host = args.text("host");
+    out->port = int(*port);
+    out->userName = args.text("user");
+    out->password = args.text("password");
+    if (out->password == "-") {
+        // Read from standard input, so that it does not show in the process list.
+        std::getline(std::cin, out->password);
+        if (!out->password.empty() && out->password.back() == '\r') out->password.pop_back();
+    }
+    if (out->host.empty()) return context.console.usageError("--host needs an address");
+    return 0;
+}
+
+std::optional<Deadline> makeDeadline(CommandContext& context, double extraSeconds,
+                                     bool unlimitedByDefault, int* status) {
+    constexpr double kDefaultSeconds = 30;
+    constexpr double kMaxSeconds = 7 * 24 * 3600;
+    std::string error;
+    if (context.args.has("timeout")) {
+        auto seconds = context.args.seconds("timeout", kMaxSeconds, kDefaultSeconds, &error);
+        if (!seconds) {
+            *status = context.console.usageError(error);
+            return std::nullopt;
+        }
+        return Deadline(*seconds);
+    }
+    if (unlimitedByDefault) return Deadline(std::nullopt);
+    return Deadline(kDefaultSeconds + extraSeconds);
+}
+
+int checkArguments(CommandContext& context, const std::set<std::string>& options, size_t minWords,
+                   size_t maxWords) {
+    const std::string wrong = context.args.onlyOptions(options);
+    if (!wrong.empty()) return context.console.usageError(wrong);
+    const size_t words = context.args.words().size();
+    if (words < minWords)
+        return context.console.usageError("'" + context.args.command() + "' needs more arguments");
+    if (words > maxWords)
+        return context.console.usageError("unexpected argument '" + context.args.words()[maxWords] +
+                                          "'");
+    return 0;
+}
+
+int openRecorder(CommandContext& context, RecorderConnection& connection,
+                 const Deadline& deadline) {
+    ServerSession::Settings settings;
+    if (int status = resolveTarget(context, &settings)) return status;
+    std::string reason;
+    if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
+    return 0;
+}
