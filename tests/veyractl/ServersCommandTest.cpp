@@ -1,0 +1,122 @@
+// veyractl servers: serverList.ini written as the client writes it, read back
+// through the registry, and used by --server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "CtlRunner.h"
+#include "shell/ServerRegistry.h"
+#include "support/TempDir.h"
+
+namespace ctltest {
+namespace {
+
+using e2e::SimulatorProcess;
+using shell::ServerRecord;
+
+class ServersCommandTest : public ::testing::Test {
+  protected:
+    veyra_test::CommandResult ctl(const std::vector<std::string>& args,
+                                  const std::string& input = {}) {
+        return runCtl(args, dir_.path(), 60, input);
+    }
+    std::string file() const { return dir_.file("serverList.ini"); }
+
+    veyra_test::TempDir dir_;
+};
+
+TEST_F(ServersCommandTest, AddListRemoveRoundTripWithPasswordsDecipheredBack) {
+    auto r = ctl({"servers", "add", "Warehouse", "--host", "10.1.2.3", "--port", "6000", "--user",
+                  "admin", "--password", "abcd", "--auto"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = ctl({"servers", "add", "Back Office", "--host", "dvr.example", "--user", "guest",
+             "--password", "0123456789abcdef"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The password can come from standard input instead of the command line.
+    r = ctl({"servers", "add", "Annex", "--host", "10.0.0.9", "--user", "op", "--password", "-"},
+            "s3cret!\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    struct stat st {};
+    ASSERT_EQ(stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = veyra_test::readFile(file());
+    for (const char* secret : {"abcd", "0123456789abcdef", "s3cret"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << "a password in the clear";
+
+    const std::vector<ServerRecord> servers = shell::ServerRegistry::load(file());
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_EQ(servers[0], (ServerRecord{"Annex", "10.0.0.9", 5000, "op", "s3cret!", false}));
+    EXPECT_EQ(servers[1], (ServerRecord{"Back Office", "dvr.example", 5000, "guest",
+                                        "0123456789abcdef", false}));
+    EXPECT_EQ(servers[2], (ServerRecord{"Warehouse", "10.1.2.3", 6000, "admin", "abcd", true}));
+
+    r = ctl({"servers", "list"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Annex\t10.0.0.9\t5000\top\tmanual\n"
+              "Back Office\tdvr.example\t5000\tguest\tmanual\n"
+              "Warehouse\t10.1.2.3\t6000\tadmin\tauto\n");
+
+    r = ctl({"servers", "remove", "Back Office"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = ctl({"servers", "list"});
+    EXPECT_EQ(r.out,
+              "Annex\t10.0.0.9\t5000\top\tmanual\n"
+              "Warehouse\t10.1.2.3\t6000\tadmin\tauto\n");
+}
+
+TEST_F(ServersCommandTest, RefusalsLeaveTheFileAsItWas) {
+    ASSERT_EQ(
+        ctl({"servers", "add", "Gate", "--host", "h", "--user", "u", "--password", "p"}).exitCode,
+        0);
+    const std::string before = veyra_test::readFile(file());
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"servers", "add", "Gate", "--host", "h2", "--user", "u", "--password", "p"},
+         "Server 'Gate' already exists."},
+        {{"servers", "add", "Other", "--host", "h", "--user", "u", "--password", " padded"},
+         "The password cannot be stored as it is (blanks at its ends?)."},
+        {{"servers", "add", "Other", "--host", "h", "--user", "u", "--password",
+          "twenty-characters-xx"},
+         "The password holds at most 19 characters."},
+        {{"servers", "add", " Other", "--host", "h", "--user", "u", "--password", "p"},
+         "Names may not hold control characters or blanks at their ends."},
+        {{"servers", "remove", "Nowhere"}, "No server named 'Nowhere' in serverList.ini"},
+    };
+    for (const Case& c : cases) {
+        auto r = ctl(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.line;
+        EXPECT_EQ(r.err, c.line + "\n");
+    }
+    EXPECT_EQ(veyra_test::readFile(file()), before);
+}
+
+TEST_F(ServersCommandTest, ServerOptionConnectsWithTheStoredEntry) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--user", "viewer:Look4Me"}));
+    const std::string port = std::to_string(sim.port());
+    ASSERT_EQ(ctl({"servers", "add", "Lobby", "--host", "127.0.0.1", "--port", port, "--user",
+                   "viewer", "--password", "Look4Me"})
+                  .exitCode,
+              0);
+    ASSERT_EQ(ctl({"servers", "add", "Stale", "--host", "127.0.0.1", "--port", port, "--user",
+                   "viewer", "--password", "old"})
+                  .exitCode,
+              0);
+    auto r = ctl({"info", "--server", "Lobby"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("name: DVR-SIM\n", 0), 0u) << r.out;
+    // Reports carry the entry's own name.
+    r = ctl({"info", "--server", "Stale"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "[Stale] Invalid Password\n");
+    r = ctl({"info", "--server", "Nowhere"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "No server named 'Nowhere' in serverList.ini\n");
+}
+
+}  // namespace
+}  // namespace ctltest
