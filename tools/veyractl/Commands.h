@@ -39,6 +39,12 @@ int checkArguments(CommandContext& context, const std::set<std::string>& options
 // deadline. 0, or the exit status after the reason was printed.
 int openRecorder(CommandContext& context, RecorderConnection& connection, const Deadline& deadline);
 
+// 0 when camera `channel` (1-based) exists on the connected recorder and, with
+// `needPicture`, is enabled and not hidden from the user; otherwise the exit
+// status after the reason was printed.
+int checkCamera(CommandContext& context, RecorderConnection& connection, int channel,
+                bool needPicture);
+
 // The recorder to connect to: --server NAME from serverList.ini in the working
 // directory, or --host H [--port P] --user U [--password PW]. 0 with *out
 // set, or the exit status after the reason was printed.

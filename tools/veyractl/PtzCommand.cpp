@@ -93,11 +93,7 @@ int runPtz(CommandContext& context) {
     if (!deadline) return status;
     RecorderConnection connection;
     if ((status = openRecorder(context, connection, *deadline))) return status;
-    const int cameras = connection.session().counts().known ? connection.session().counts().cameras
-                                                            : connection.command().channelCount();
-    if (*channel > cameras)
-        return context.console.fail("[" + connection.name() + "] has no camera " +
-                                    std::to_string(*channel));
+    if ((status = checkCamera(context, connection, int(*channel), false))) return status;
 
     ServerSession& session = connection.session();
     const uint8_t wireChannel = uint8_t(*channel - 1);

@@ -85,3 +85,21 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
     return 0;
 }
+
+int checkCamera(CommandContext& context, RecorderConnection& connection, int channel,
+                bool needPicture) {
+    const protocol::ModelCounts counts = connection.session().counts();
+    SocketClient& command = connection.command();
+    const int cameras = counts.known ? counts.cameras : command.channelCount();
+    const std::string prefix = "[" + connection.name() + "] ";
+    if (channel < 1 || channel > cameras)
+        return context.console.fail(prefix + "has no camera " + std::to_string(channel));
+    if (!needPicture) return 0;
+    const DVR::Config config = command.configuration();
+    if (!config.camera(channel - 1)->enable)
+        return context.console.fail(prefix + "Camera " + std::to_string(channel) +
+                                    " is disabled");
+    if (config.users.isChannelHidden(connection.session().settings().userName, channel - 1))
+        return context.console.fail(prefix + "Camera " + std::to_string(channel) + " is hidden");
+    return 0;
+}
