@@ -38,10 +38,14 @@ uint32_t loginIdOf(const JournalEntry& login) {
 
 class ServerSessionTest : public ::testing::Test {
   protected:
-    bool connect(const std::vector<std::string>& args = {}, const std::string& scenario = {}) {
+    // Starts the simulator and the session's connection.
+    bool begin(const std::vector<std::string>& args = {}, const std::string& scenario = {}) {
         if (!sim_.start(args, scenario)) return false;
-        session_.connectServer(settingsFor(sim_));
-        return listener_.waitForEvent("configuration");
+        return session_.connectServer(settingsFor(sim_));
+    }
+    // The same, and waits for the configuration document.
+    bool connect(const std::vector<std::string>& args = {}, const std::string& scenario = {}) {
+        return begin(args, scenario) && listener_.waitForEvent("configuration");
     }
 
     SimulatorProcess sim_;
@@ -236,68 +240,52 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CodeWithoutText", {"--refuse", "3"}, kUser, kPassword, "", 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ServerSessionFaults, ProtocolVersionTwoEndsTheConnectionBeforeAnyLogin) {
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({}, "[FAULTS]\nprotocolVersion = 2\n"));
-    RecordingListener listener;
-    ServerSession session(listener);
-    session.connectServer(settingsFor(sim));
-    ASSERT_TRUE(listener.waitForEvent("disconnected"));
-    EXPECT_EQ(listener.reports(), std::vector<std::string>{"Invalid network protocol version"});
-    EXPECT_FALSE(listener.saw("configuration"));
-    EXPECT_TRUE(sim.journal("live", "in").empty());
+TEST_F(ServerSessionTest, ProtocolVersionTwoEndsTheConnectionBeforeAnyLogin) {
+    ASSERT_TRUE(begin({}, "[FAULTS]\nprotocolVersion = 2\n"));
+    ASSERT_TRUE(listener_.waitForEvent("disconnected"));
+    EXPECT_EQ(listener_.reports(), std::vector<std::string>{"Invalid network protocol version"});
+    EXPECT_FALSE(listener_.saw("configuration"));
+    EXPECT_TRUE(sim_.journal("live", "in").empty());
 }
 
 // Bad input on one connection ends that connection cleanly; the others go on.
-TEST(ServerSessionFaults, AnOversizedLiveFrameEndsOnlyTheLiveConnection) {
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({}, "[FAULTS]\nlive.oversizeAfter = 3\n"));
-    RecordingListener listener;
-    ServerSession session(listener);
-    session.connectServer(settingsFor(sim));
-    ASSERT_TRUE(listener.waitForEvent("configuration"));
-    ASSERT_TRUE(listener.waitFor([&] { return session.isLoggedIn(ServerSession::Link::Live); }));
-    session.command()->sendLiveStart(1);
-    ASSERT_TRUE(listener.waitForEvent("secondaryEnded live"));
-    EXPECT_LE(listener.frames().size(), 3u);
-    EXPECT_TRUE(session.isLoggedIn());
-    EXPECT_TRUE(session.isLoggedIn(ServerSession::Link::Event));
-    EXPECT_FALSE(listener.saw("disconnected"));
+TEST_F(ServerSessionTest, AnOversizedLiveFrameEndsOnlyTheLiveConnection) {
+    ASSERT_TRUE(begin({}, "[FAULTS]\nlive.oversizeAfter = 3\n"));
+    ASSERT_TRUE(listener_.waitForEvent("configuration"));
+    ASSERT_TRUE(listener_.waitFor([&] { return session_.isLoggedIn(ServerSession::Link::Live); }));
+    session_.command()->sendLiveStart(1);
+    ASSERT_TRUE(listener_.waitForEvent("secondaryEnded live"));
+    EXPECT_LE(listener_.frames().size(), 3u);
+    EXPECT_TRUE(session_.isLoggedIn());
+    EXPECT_TRUE(session_.isLoggedIn(ServerSession::Link::Event));
+    EXPECT_FALSE(listener_.saw("disconnected"));
 }
 
-TEST(ServerSessionFaults, AnUnknownTypeOnTheCommandConnectionEndsTheSession) {
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({}, "[FAULTS]\ncommand.unknownTypeAfter = 4\n"));
-    RecordingListener listener;
-    ServerSession session(listener);
-    session.connectServer(settingsFor(sim));
-    ASSERT_TRUE(listener.waitForEvent("disconnected"));
-    EXPECT_FALSE(session.isLoggedIn());
-    session.disconnectAll();
-    EXPECT_EQ(session.command(), nullptr);
+TEST_F(ServerSessionTest, AnUnknownTypeOnTheCommandConnectionEndsTheSession) {
+    ASSERT_TRUE(begin({}, "[FAULTS]\ncommand.unknownTypeAfter = 4\n"));
+    ASSERT_TRUE(listener_.waitForEvent("disconnected"));
+    EXPECT_FALSE(session_.isLoggedIn());
+    session_.disconnectAll();
+    EXPECT_EQ(session_.command(), nullptr);
 }
 
-TEST(ServerSessionEvents, AConfigurationChangeNoticeFetchesTheDocumentAgain) {
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({},
-                          "[EVENT+1]\nat = 0.3\nkind = log\nclass = 1\ncode = 200\n"
-                          "text = Setup changed.\n"
-                          "[EVENT+2]\nat = 0.4\nkind = log\nclass = 1\ncode = 512\n"
-                          "text = Too many.\n"));
-    RecordingListener listener;
-    ServerSession session(listener);
-    session.connectServer(settingsFor(sim));
-    ASSERT_TRUE(listener.waitFor([&] {
+TEST_F(ServerSessionTest, AConfigurationChangeNoticeFetchesTheDocumentAgain) {
+    ASSERT_TRUE(begin({},
+                      "[EVENT+1]\nat = 0.3\nkind = log\nclass = 1\ncode = 200\n"
+                      "text = Setup changed.\n"
+                      "[EVENT+2]\nat = 0.4\nkind = log\nclass = 1\ncode = 512\n"
+                      "text = Too many.\n"));
+    ASSERT_TRUE(listener_.waitFor([&] {
         int documents = 0;
-        for (const std::string& e : listener.events())
+        for (const std::string& e : listener_.events())
             documents += e == "configuration";
         return documents >= 2;
     })) << "no second configuration document";
     int requests = 0;
-    for (const JournalEntry& e : sim.journal("command", "in"))
+    for (const JournalEntry& e : sim_.journal("command", "in"))
         requests += e.type == protocol::type::kConfigRequest;
     EXPECT_EQ(requests, 2);
-    ASSERT_TRUE(listener.waitForEvent("report Max connection exceed - DVR-SIM"));
+    ASSERT_TRUE(listener_.waitForEvent("report Max connection exceed - DVR-SIM"));
 }
 
 }  // namespace
