@@ -23,8 +23,6 @@ std::string formatText(const char* format, const Texts&... texts) {
     return out;
 }
 
-constexpr int kDefaultSecondaryReceiveMs = 10000;
-
 // Event notice codes of class 1 that the session reacts to.
 constexpr uint16_t kConfigurationChanged = 200;
 constexpr uint16_t kMaxConnection = 512;
@@ -228,7 +226,7 @@ bool ServerSession::connectServer(const Settings& settings) {
         hasServerInfo_ = false;
         serverInfo_ = protocol::ServerInfo{};
         command_ = std::make_unique<CommandLink>(*this);
-        command_->setTimeLimitsForTest(commandLimits_);
+        if (testLimits_) command_->setTimeLimitsForTest(commandLimits_);
         command = command_.get();
     }
     // The object stays until the next connectServer or disconnectAll, which
@@ -251,10 +249,10 @@ bool ServerSession::connectSecondary(std::unique_ptr<L>& slot, Link link, int po
         slot = std::make_unique<L>(*this);
         fresh = slot.get();
         settings = settings_;
-        receiveMs = secondaryReceiveMs_;
+        receiveMs = testLimits_ ? secondaryReceiveMs_ : 0;
     }
     old.reset();  // stopped and joined outside the lock
-    if (receiveMs != kDefaultSecondaryReceiveMs) fresh->setReceiveLimitForTest(receiveMs);
+    if (receiveMs != 0) fresh->setReceiveLimitForTest(receiveMs);
     if constexpr (std::is_same_v<L, EventLink>) {
         SocketClient* command = this->command();
         if (command) {
@@ -449,6 +447,7 @@ bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uin
 void ServerSession::setTimeLimitsForTest(const SocketClient::TimeLimits& limits,
                                          int secondaryReceiveMs) {
     Zu::ScopedLock<std::mutex> guard(lock_);
+    testLimits_ = true;
     commandLimits_ = limits;
     secondaryReceiveMs_ = secondaryReceiveMs;
 }

@@ -212,6 +212,7 @@ class ServerSession {
     bool hasServerInfo_ = false;              // guarded by lock_
     protocol::ServerInfo serverInfo_;         // guarded by lock_
     std::string firmware_;                    // guarded by lock_
+    bool testLimits_ = false;                 // guarded by lock_: setTimeLimitsForTest was called
     SocketClient::TimeLimits commandLimits_;  // guarded by lock_
     int secondaryReceiveMs_ = 10000;          // guarded by lock_
 };
