@@ -127,6 +127,11 @@ TEST_F(DBAVIFileTest, RecordsFilesThatFfmpegReadsBackUnchanged) {
         EXPECT_EQ(info.streams[0].scale, 65536u);
         EXPECT_EQ(info.streams[0].rate, 983040u);
         EXPECT_EQ(info.dmlhFrames, 30u);
+        ASSERT_EQ(info.streams[0].entries.size(), 30u);
+        for (size_t i = 0; i < 30; ++i) {
+            EXPECT_EQ(info.streams[0].entries[i].key, units()[i].key) << "frame " << i;
+            EXPECT_EQ(info.streams[0].entries[i].size, units()[i].bytes.size()) << "frame " << i;
+        }
 
         auto probe = avi_test::probeStreams(path);
         ASSERT_EQ(probe.size(), info.streams.size());
