@@ -53,6 +53,19 @@ uint32_t headerTotal(int streams) {
     return 12 + (8 + hdrlData(streams)) + (8 + kOdmlData) + (8 + junkBytes(streams)) + 12;
 }
 
+// The part both index kinds share: id, size, entry size in longs, sub-type 0,
+// index type, entries in use, and the id of the chunks indexed.
+void indexHeader(Zu::ByteWriter& w, const char* id, uint16_t longsPerEntry, uint8_t type,
+                 size_t inUse, const char* chunkId) {
+    w.bytes(id, 4);
+    w.u32le(kIndexChunkData);
+    w.u16le(longsPerEntry);
+    w.u8(0);
+    w.u8(type);
+    w.u32le(uint32_t(inUse));
+    w.bytes(chunkId, 4);
+}
+
 uint32_t imaSamplesPerBlock(const AviAudioFormat& a) {
     return uint32_t(a.blockAlign - 4 * a.channels) * 8 / (4 * a.channels) + 1;
 }
@@ -250,13 +263,7 @@ std::vector<uint8_t> RiffWriter::headerBytes() const {
         }
 
         // Super index: where this stream's standard indexes are.
-        fourcc(w, "indx");
-        w.u32le(kIndexChunkData);
-        w.u16le(4);
-        w.u8(0);
-        w.u8(kIndexOfIndexes);
-        w.u32le(uint32_t(s.super.size()));
-        w.bytes(s.chunkId, 4);
+        indexHeader(w, "indx", 4, kIndexOfIndexes, s.super.size(), s.chunkId);
         w.zeros(12);
         for (const auto& e : s.super) {
             w.u32le(uint32_t(e.offset));
@@ -290,13 +297,7 @@ std::vector<uint8_t> RiffWriter::indexBytes(const Stream& s) const {
     std::vector<uint8_t> out;
     out.reserve(kIndexChunkTotal);
     Zu::ByteWriter w(out);
-    w.bytes(s.indexId, 4);
-    w.u32le(kIndexChunkData);
-    w.u16le(2);
-    w.u8(0);
-    w.u8(kIndexOfChunks);
-    w.u32le(uint32_t(s.entries.size()));
-    w.bytes(s.chunkId, 4);
+    indexHeader(w, s.indexId, 2, kIndexOfChunks, s.entries.size(), s.chunkId);
     w.u32le(uint32_t(s.indexBase));
     w.u32le(uint32_t(s.indexBase >> 32));
     w.u32le(0);
