@@ -109,11 +109,16 @@ double writePlain(const std::string& path, uint64_t bytes, const std::vector<uin
     auto begin = Clock::now();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) std::exit(1);
+    // The blocks come from all over the payload, as the frames do, so that
+    // neither side reads from a cache the other does not have.
     const size_t block = size_t(1) << 20;
     uint64_t left = bytes;
+    size_t at = 0;
     while (left > 0) {
         size_t n = size_t(std::min<uint64_t>(left, block));
-        if (::write(fd, payload.data(), n) != ssize_t(n)) std::exit(1);
+        if (at + n > payload.size()) at = 0;
+        if (::write(fd, payload.data() + at, n) != ssize_t(n)) std::exit(1);
+        at += n;
         left -= n;
     }
     if (sync) ::fsync(fd);
