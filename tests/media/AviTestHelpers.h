@@ -1,5 +1,8 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -35,5 +38,20 @@ std::string decodeErrors(const std::string& path);
 
 // The video stream copied out as raw H.264 by ffmpeg.
 std::string copyVideo(const std::string& path, const std::string& folder);
+
+// Lowers the process's file size limit, as a full disk would stop the
+// writes, and puts it back. SIGXFSZ is ignored meanwhile, so that writes past
+// the limit fail with EFBIG instead of ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_;
+    sighandler_t oldHandler_;
+};
 
 }  // namespace avi_test

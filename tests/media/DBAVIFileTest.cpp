@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstring>
@@ -419,27 +417,6 @@ TEST_F(DBAVIFileTest, AFullIndexFarFromAKeyFrameGoesOnAtTheNextOne) {
     }
 }
 
-// Lowers the process's file size limit (as a full disk would stop the
-// writes), and puts it back.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_;
-    sighandler_t oldHandler_;
-};
-
 TEST_F(DBAVIFileTest, AFailedWriteIsReportedAndLeavesAReadableFile) {
     // The limit moves through the file so that the failure hits every kind of
     // write: data chunks, reserved and finished indexes, segment headers.
@@ -466,7 +443,7 @@ TEST_F(DBAVIFileTest, AFailedWriteIsReportedAndLeavesAReadableFile) {
         {
             DBAVIFile avi;
             avi.setLimits(limits);
-            FileSizeLimit cap(limit);
+            avi_test::FileSizeLimit cap(limit);
             ASSERT_TRUE(openAvi(avi, path, kPcm));
             r = record(avi, bulky, kPcm);
             EXPECT_FALSE(avi.isOpen());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AviTestHelpers.h"
 #include "media/SFileStream.h"
 #include "support/TempDir.h"
 
@@ -47,6 +48,40 @@ TEST(SFileStreamTest, SeekFlushesAndWritesInPlace) {
     ASSERT_TRUE(f.truncate(5));
     ASSERT_TRUE(f.close());
     EXPECT_EQ(veyra_test::readFile(path), "hello");
+}
+
+TEST(SFileStreamTest, AFailedBackgroundWriteIsReportedAndLeavesAnUnbrokenBeginning) {
+    veyra_test::TempDir dir;
+    std::string path = dir.file("f.bin");
+    std::string expected;
+    int failedAt = -1;
+    {
+        SFileStream f(64);
+        ASSERT_TRUE(f.open(path, SStream::OpenMode::kCreate));
+        avi_test::FileSizeLimit cap(1000);
+        for (int i = 0; i < 100 && failedAt < 0; ++i) {
+            std::string piece(40, char('a' + i % 26));
+            if (f.write(piece.data(), piece.size()))
+                expected += piece;
+            else
+                failedAt = i;
+        }
+        if (failedAt < 0) {
+            EXPECT_FALSE(f.flush()) << "the failure was never reported";
+        }
+        EXPECT_NE(f.lastError(), 0);
+        EXPECT_EQ(f.sizeNoFlush(), 1000);
+        // After the report, writes inside the file go through again.
+        EXPECT_EQ(f.seek(0, SStream::Origin::kBegin), 0);
+        EXPECT_TRUE(f.write("A", 1));
+        EXPECT_TRUE(f.flush());
+    }
+    EXPECT_GE(failedAt, 20);
+    std::string got = veyra_test::readFile(path);
+    ASSERT_EQ(got.size(), 1000u);
+    std::string want = expected.substr(0, 1000);
+    want[0] = 'A';
+    EXPECT_EQ(got, want);
 }
 
 TEST(SFileStreamTest, OpenModesAndFailures) {
