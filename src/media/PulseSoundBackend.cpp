@@ -121,11 +121,12 @@ bool PulseSoundBackend::healthy() const {
 
 bool PulseSoundBackend::open(int channels, int rate, SoundOutputSource* source) {
     if (!loop_ || contextState_ != PA_CONTEXT_READY) return false;
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = uint32_t(rate);
-    spec.channels = uint8_t(channels);
-    if (channels <= 0 || channels > int(PA_CHANNELS_MAX) || rate <= 0 || !pa_sample_spec_valid(&spec))
+    pa_sample_spec format;
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = uint32_t(rate);
+    format.channels = uint8_t(channels);
+    if (channels <= 0 || channels > int(PA_CHANNELS_MAX) || rate <= 0 ||
+        !pa_sample_spec_valid(&format))
         return false;
     {
         LoopLock lock(loop_);
@@ -135,16 +136,16 @@ bool PulseSoundBackend::open(int channels, int rate, SoundOutputSource* source) 
             streamState_ = PA_STREAM_UNCONNECTED;
         }
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream_ = pa_stream_new(context_, "Veyra sound", &spec, &map);
+        pa_channel_map_init_extend(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
+        stream_ = pa_stream_new(context_, "Veyra sound", &format, &map);
         if (!stream_) return false;
         source_ = source;
-        frameBytes_ = pa_frame_size(&spec);
+        frameBytes_ = pa_frame_size(&format);
         pa_stream_set_state_callback(stream_, &PulseSoundBackend::onStreamState, this);
         pa_stream_set_write_callback(stream_, &PulseSoundBackend::onStreamWrite, this);
         pa_buffer_attr attr;
         std::memset(&attr, 0xFF, sizeof attr);  // (uint32_t)-1: the server's choice
-        attr.tlength = uint32_t(pa_usec_to_bytes(uint64_t(kLatencyMs) * 1000, &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(uint64_t(kLatencyMs) * 1000, &format));
         int flags = PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY;
         if (pa_stream_connect_playback(stream_, nullptr, &attr, pa_stream_flags_t(flags), nullptr,
                                        nullptr) < 0) {
