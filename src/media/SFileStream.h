@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "media/SStream.h"
@@ -10,22 +9,11 @@ namespace SIO {
 // A file stream with an optional write buffer. Writes are collected in the
 // buffer and written out when the next one would not fit; a write at least as
 // large as the buffer goes straight to the file, as does every write when
-// there is no buffer. Reads, seeks and size flush first.
-//
-// With a buffer, full buffers are written by a thread of the stream's own
-// (up to kQueuedBuffers of them waiting), so that the caller goes on while the
-// disk catches up; it waits only when that many are queued, and on flush,
-// seek, read, size, truncate and close, which wait until everything queued is
-// in the file. A write that fails there is reported by the next call that
-// writes or waits, and what was queued after it is dropped: the file then
-// holds an unbroken beginning of what was written. Not thread-safe: one
-// caller at a time.
+// there is no buffer. Reads, seeks and size flush first. Not thread-safe.
 class SFileStream : public SStream {
   public:
     // The buffer the AVI writer uses.
     static constexpr size_t kAviBufferSize = size_t(1) << 20;
-    // Full buffers that may wait for the disk besides the one being filled.
-    static constexpr size_t kQueuedBuffers = 3;
 
     explicit SFileStream(size_t bufferSize = 0);
     ~SFileStream() override;
@@ -47,17 +35,12 @@ class SFileStream : public SStream {
     int64_t position() const { return pos_; }
 
   private:
-    class BackgroundWriter;
-
     bool writeAt(int64_t offset, const uint8_t* data, size_t length);
-    // Passes the filled buffer on to be written; does not wait for the disk.
-    bool handOff();
     bool fail(int error);
 
     int fd_ = -1;
-    std::unique_ptr<BackgroundWriter> writer_;  // while open with a buffer
-    std::vector<uint8_t> buffer_;               // capacity fixed at construction
-    size_t buffered_ = 0;                       // bytes waiting in buffer_, to go at bufferStart_
+    std::vector<uint8_t> buffer_;  // capacity fixed at construction
+    size_t buffered_ = 0;          // bytes waiting in buffer_, to go at bufferStart_
     int64_t bufferStart_ = 0;
     int64_t pos_ = 0;  // logical position (bufferStart_ + buffered_ while buffering)
     int error_ = 0;

@@ -50,7 +50,7 @@ TEST(SFileStreamTest, SeekFlushesAndWritesInPlace) {
     EXPECT_EQ(veyra_test::readFile(path), "hello");
 }
 
-TEST(SFileStreamTest, AFailedBackgroundWriteIsReportedAndLeavesAnUnbrokenBeginning) {
+TEST(SFileStreamTest, AFailedWriteIsReportedAndLeavesAnUnbrokenBeginning) {
     veyra_test::TempDir dir;
     std::string path = dir.file("f.bin");
     std::string expected;
