@@ -1,6 +1,8 @@
 // AVI recording throughput against a plain sequential write of the same
 // number of bytes to the same folder, and the longest time one write call of
-// the recorder holds its caller (the decoding thread, under the decode lock).
+// the recorder holds its caller (the decoding thread, under the decode lock):
+// over the flat-out runs, and for a recording at a live pace while another
+// writer keeps the disk busy.
 //
 // Prints "figure NAME VALUE UNIT" lines. Usage: veyra-bench-avi_write [folder]
 // (default $TMPDIR or /tmp); the files are removed afterwards.
@@ -8,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/DBAVIFile.h"
@@ -126,9 +130,49 @@ double writePlain(const std::string& path, uint64_t bytes, const std::vector<uin
     return seconds(Clock::now() - begin);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The longest write call of a recording paced like 16 live streams (240
+// frames a second for 3 seconds) while another writer keeps the same disk
+// busy, as a file copy beside the client would.
+double pacedMaxCallMs(const std::string& folder, const std::vector<Frame>& frames,
+                      const std::vector<uint8_t>& payload) {
+    std::string hogPath = folder + "/veyra-bench-avi_write.hog";
+    std::atomic<bool> done{false};
+    std::thread hog([&] {
+        while (!done) {
+            writePlain(hogPath, uint64_t(256) << 20, payload, true);
+            std::remove(hogPath.c_str());
+        }
+    });
+    std::string path = folder + "/veyra-bench-avi_write-paced.avi";
+    const std::vector<uint8_t> pcm(256, 3);
+    DBAVIFile avi;
+    if (!avi.open(path, 0, 704, 480, 15, 2, 16000, 1, 1)) std::exit(1);
+    double longest = 0;
+    auto time = [&](auto&& call) {
+        auto t0 = Clock::now();
+        if (!call()) std::exit(1);
+        longest = std::max(longest, seconds(Clock::now() - t0));
+    };
+    const auto start = Clock::now();
+    size_t at = 0;
+    for (size_t i = 0; i < 720 && i < frames.size(); ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / 240));
+        const Frame& f = frames[i];
+        if (at + f.size > payload.size()) at = 0;
+        time([&] { return avi.writeVideo(payload.data() + at, f.size, f.key); });
+        at += f.size;
+        for (int c = 0; c < 8; ++c)
+            time([&] { return avi.writeAudio(pcm.data(), pcm.size()); });
+    }
+    avi.close();
+    done = true;
+    hog.join();
+    std::remove(path.c_str());
+    return longest * 1000;
+}
+
+double best(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace
@@ -148,7 +192,10 @@ int main(int argc, char** argv) {
     // Through the page cache only (the writer's own cost), then to the disk
     // (fsync included in both). Rounds alternate so that neither side always
     // runs first.
-    std::vector<double> cachedRatio, syncedRatio, aviRate, plainRate;
+    // Seconds of each run; the best of the rounds counts, which is the least
+    // disturbed by other work on the machine.
+    std::vector<double> aviTimes[2], plainTimes[2];
+    uint64_t fileBytes = 0;
     std::vector<double> calls;
     uint64_t lastAviBytes = 0;
     for (bool sync : {false, true}) {
@@ -169,26 +216,28 @@ int main(int argc, char** argv) {
                 }
             }
             lastAviBytes = avi.fileBytes;
-            double ratio = plain / avi.seconds;  // throughput ratio for the same bytes
             if (std::getenv("VEYRA_BENCH_VERBOSE"))
                 std::fprintf(stderr, "sync %d avi %.3f s plain %.3f s bytes %llu\n", int(sync),
                              avi.seconds, plain, (unsigned long long)avi.fileBytes);
-            (sync ? syncedRatio : cachedRatio).push_back(ratio);
-            if (sync) {
-                aviRate.push_back(double(avi.fileBytes) / avi.seconds / (1 << 20));
-                plainRate.push_back(double(avi.fileBytes) / plain / (1 << 20));
-            }
+            aviTimes[sync].push_back(avi.seconds);
+            plainTimes[sync].push_back(plain);
+            fileBytes = avi.fileBytes;
             calls.insert(calls.end(), avi.callMicros.begin(), avi.callMicros.end());
         }
     }
     std::sort(calls.begin(), calls.end());
     double p999 = calls[size_t(double(calls.size() - 1) * 0.999)];
 
-    std::printf("figure avi_write_throughput %.1f MiB/s\n", median(aviRate));
-    std::printf("figure plain_write_throughput %.1f MiB/s\n", median(plainRate));
-    std::printf("figure avi_write_ratio %.3f ratio\n", median(syncedRatio));
-    std::printf("figure avi_write_ratio_cached %.3f ratio\n", median(cachedRatio));
+    const double mib = double(fileBytes) / (1 << 20);
+    // Throughput ratio for the same bytes: plain time over AVI time.
+    std::printf("figure avi_write_throughput %.1f MiB/s\n", mib / best(aviTimes[1]));
+    std::printf("figure plain_write_throughput %.1f MiB/s\n", mib / best(plainTimes[1]));
+    std::printf("figure avi_write_ratio %.3f ratio\n", best(plainTimes[1]) / best(aviTimes[1]));
+    std::printf("figure avi_write_ratio_cached %.3f ratio\n",
+                best(plainTimes[0]) / best(aviTimes[0]));
     std::printf("figure avi_write_call_max %.3f ms\n", calls.back() / 1000);
+    std::printf("figure avi_write_call_max_paced_busy_disk %.3f ms\n",
+                pacedMaxCallMs(folder, frames, payload));
     std::printf("figure avi_write_call_p999 %.1f us\n", p999);
     return 0;
 }
