@@ -77,7 +77,8 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     struct sockaddr_in addr {};
     const char* error = nullptr;
     if (!resolveIPv4(host.c_str(), port, SOCK_STREAM, &addr, &error)) {
-        fprintf(stderr, "%s\n", error ? error : "name resolution failed");
+        printf("TcpSocket::connectToHost %s: %s\n", host.c_str(),
+               error ? error : "name resolution failed");
         return fail(-1);
     }
     if (timeout != 0 && !setBlocking(fd, false)) return fail(-1);
