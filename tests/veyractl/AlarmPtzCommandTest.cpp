@@ -62,6 +62,18 @@ std::vector<Bytes> ptzRequests(const SimulatorProcess& sim) {
     return out;
 }
 
+// The PTZ requests once `count` of them have reached the recorder's journal
+// (veyractl may end before the recorder has read the last one), or after 5 s.
+std::vector<Bytes> ptzRequests(const SimulatorProcess& sim, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<Bytes> requests = ptzRequests(sim);
+    while (requests.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        requests = ptzRequests(sim);
+    }
+    return requests;
+}
+
 struct PtzCase {
     const char* name;
     std::vector<std::string> args;
@@ -80,7 +92,7 @@ TEST_P(PtzCommandTest, SendsThePanesRequestSequence) {
     ASSERT_TRUE(sim.start());
     auto r = runCtl(connectArgs(sim) + std::vector<std::string>{"ptz", "--channel", "3"} + c.args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ptzRequests(sim), c.requests);
+    EXPECT_EQ(ptzRequests(sim, c.requests.size()), c.requests);
 }
 
 const Bytes kStop = {2, 1, 0, 0};
@@ -120,7 +132,7 @@ TEST(PtzCommand, AMoveCutShortByTheTimeLimitStillEndsWithAStop) {
                                                                 "20", "--timeout", "2"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "[DVR-SIM] Timed out after 2 seconds\n");
-    const auto requests = ptzRequests(sim);
+    const auto requests = ptzRequests(sim, 3);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1], (Bytes{0, 4, 60, 60}));
     EXPECT_EQ(requests[2], (Bytes{0, 1, 0, 0}));
@@ -140,7 +152,7 @@ TEST(PtzCommand, CtrlCDuringAMoveSendsTheStop) {
     kill(ctl.pid(), SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ctl.terminate(10000), 0);
-    const auto requests = ptzRequests(sim);
+    const auto requests = ptzRequests(sim, 3);
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[2], (Bytes{0, 1, 0, 0}));
 }
