@@ -400,11 +400,17 @@ SocketClient* ServerSession::command() const {
     return command_.get();
 }
 
-bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed) {
+bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed,
+                            int* written) {
     SocketClient* client = this->command();
     if (!client) return false;
+    auto send = [&](uint8_t code, const std::array<uint8_t, 10>& block) {
+        if (!client->sendPtz(channel, code, block)) return false;
+        if (written) ++*written;
+        return true;
+    };
     std::array<uint8_t, 10> block{};
-    if (!client->sendPtz(channel, 1, block)) return false;
+    if (!send(1, block)) return false;
     if (command == 1) return true;
     if (value != 0) block[0] = value;
     switch (command) {
@@ -424,7 +430,7 @@ bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uin
         case 12:
         case 13:
             block[0] = speed;
-            if (!client->sendPtz(channel, command <= 11 ? 16 : 17, block)) return false;
+            if (!send(command <= 11 ? 16 : 17, block)) return false;
             break;
         case 14:
         case 15:
@@ -441,7 +447,7 @@ bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uin
             printf("ServerSession::ptzMove Unsupported PTZ command : %d\n", int(command));
             return false;
     }
-    return client->sendPtz(channel, command, block);
+    return send(command, block);
 }
 
 void ServerSession::setTimeLimitsForTest(const SocketClient::TimeLimits& limits,

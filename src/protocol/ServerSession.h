@@ -169,8 +169,10 @@ class ServerSession {
     // iris (14, 15) data byte 0 = speed; presets (20-22) and tours (28-30)
     // data byte 0 = value. A stop (1) is the first stop alone. False (after
     // that stop) for any other code, or when a request could not be written.
-    // Any thread.
-    bool ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed);
+    // `written`, when given, grows by the requests written (the recorder
+    // answers each with a PTZ reply). Any thread.
+    bool ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed,
+                 int* written = nullptr);
 
     // Test use only, before connectServer: shorter wait limits for the
     // command connection and the secondary connections.

@@ -41,6 +41,7 @@ constexpr PtzName kNames[] = {
 
 constexpr int kDefaultSpeed = 60;  // the pane's starting speed
 constexpr double kDefaultMoveSeconds = 1;
+constexpr double kAnswerSeconds = 2;  // for the recorder's answers before closing
 
 const PtzName* findName(const std::string& name) {
     for (const PtzName& n : kNames)
@@ -98,25 +99,33 @@ int runPtz(CommandContext& context) {
     ServerSession& session = connection.session();
     const uint8_t wireChannel = uint8_t(*channel - 1);
     const std::string sendFailed = "[" + connection.name() + "] Failed to send the PTZ command";
+    int written = 0;
+    // The recorder answers every request. Closing the connection while an
+    // answer is still unread resets it, and the recorder may then drop a
+    // request it has not read yet (the last stop, too): wait for the answers
+    // first, a little beyond the overall limit and Ctrl-C.
+    auto finish = [&](int exitStatus, const std::string& reason) {
+        const Deadline answers(kAnswerSeconds);
+        connection.waitUntil([&] { return connection.ptzReplies() >= written; }, answers, false);
+        connection.close();
+        return exitStatus == 0 ? 0 : context.console.fail(reason);
+    };
     if (command->kind != PtzKind::Move) {
         // A preset or tour value goes into data byte 0; a stop is sent alone.
-        const bool sent = session.ptzMove(wireChannel, command->code, uint8_t(*value), 0);
-        connection.close();
-        return sent ? 0 : context.console.fail(sendFailed);
+        const bool sent = session.ptzMove(wireChannel, command->code, uint8_t(*value), 0, &written);
+        return finish(sent ? 0 : 1, sendFailed);
     }
 
-    if (!session.ptzMove(wireChannel, command->code, 0, uint8_t(*value))) {
-        session.ptzMove(wireChannel, 1, 0, 0);
-        return context.console.fail(sendFailed);
+    if (!session.ptzMove(wireChannel, command->code, 0, uint8_t(*value), &written)) {
+        session.ptzMove(wireChannel, 1, 0, 0, &written);
+        return finish(1, sendFailed);
     }
     // The move runs until --seconds, Ctrl-C or the overall limit; whichever
     // ends it, a stop follows.
     const Deadline moving(*seconds);
     const auto wait = connection.waitUntil([&] { return moving.expired(); }, *deadline);
-    const bool stopped = session.ptzMove(wireChannel, 1, 0, 0);
-    const std::string reason = connection.reasonFor(wait, *deadline);
-    connection.close();
+    const bool stopped = session.ptzMove(wireChannel, 1, 0, 0, &written);
     if (wait == RecorderConnection::Wait::Expired || wait == RecorderConnection::Wait::Ended)
-        return context.console.fail(reason);
-    return stopped ? 0 : context.console.fail(sendFailed);
+        return finish(1, connection.reasonFor(wait, *deadline));
+    return finish(stopped ? 0 : 1, sendFailed);
 }

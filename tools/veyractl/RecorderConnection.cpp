@@ -42,12 +42,13 @@ bool RecorderConnection::open(const ServerSession::Settings& settings, const Dea
 }
 
 RecorderConnection::Wait RecorderConnection::waitUntil(const std::function<bool()>& done,
-                                                       const Deadline& deadline) {
+                                                       const Deadline& deadline,
+                                                       bool untilInterrupted) {
     for (;;) {
         if (done()) return Wait::Done;
         std::unique_lock<std::mutex> guard(lock_);
         if (ended_) return Wait::Ended;
-        if (Deadline::interrupted()) return Wait::Interrupted;
+        if (untilInterrupted && Deadline::interrupted()) return Wait::Interrupted;
         if (deadline.expired()) return Wait::Expired;
         changed_.wait_for(guard, kPoll);
     }
@@ -102,6 +103,11 @@ void RecorderConnection::forgetOutput(int index) {
     std::lock_guard<std::mutex> guard(lock_);
     if (index >= 0 && size_t(index) < alarms_.outputs.size()) alarms_.outputs[size_t(index)] = -1;
     alarmSetResult_.reset();
+}
+
+int RecorderConnection::ptzReplies() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ptzReplies_;
 }
 
 bool RecorderConnection::liveLost() const {
@@ -162,6 +168,12 @@ void RecorderConnection::onConfigurationSaved(uint8_t result) {
 void RecorderConnection::onAlarmOutSetResult(const std::array<uint8_t, 3>& result) {
     std::lock_guard<std::mutex> guard(lock_);
     alarmSetResult_ = result;
+    changed_.notify_all();
+}
+
+void RecorderConnection::onPtzResult(const std::array<uint8_t, 3>&) {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++ptzReplies_;
     changed_.notify_all();
 }
 

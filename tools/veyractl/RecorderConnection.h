@@ -51,8 +51,10 @@ class RecorderConnection : public ServerSession::Listener {
     std::string name() const { return session_.name(); }
 
     // Waits until `done` (called without the connection's lock) is true, the
-    // deadline passes, Ctrl-C arrives or the command connection ends.
-    Wait waitUntil(const std::function<bool()>& done, const Deadline& deadline);
+    // deadline passes, Ctrl-C arrives (unless `untilInterrupted` is false) or
+    // the command connection ends.
+    Wait waitUntil(const std::function<bool()>& done, const Deadline& deadline,
+                   bool untilInterrupted = true);
     // The line for a wait that did not end with Done.
     std::string reasonFor(Wait wait, const Deadline& deadline) const;
     // Wakes waitUntil to look at its condition again. Any thread.
@@ -66,6 +68,8 @@ class RecorderConnection : public ServerSession::Listener {
     void forgetOutput(int index);
     // The live connection could not connect or has ended.
     bool liveLost() const;
+    // PTZ replies received so far.
+    int ptzReplies() const;
 
   protected:
     // Hooks; each on the connection thread the session names.
@@ -77,6 +81,7 @@ class RecorderConnection : public ServerSession::Listener {
     void onConfiguration() override;
     void onConfigurationSaved(uint8_t result) override;
     void onAlarmOutSetResult(const std::array<uint8_t, 3>& result) override;
+    void onPtzResult(const std::array<uint8_t, 3>& result) override;
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override;
     void onAlarmOutState(ServerSession::Link from, const protocol::AlarmOutState& state) override;
     void onAlarmInState(ServerSession::Link from, const protocol::AlarmInState& state) override;
@@ -96,6 +101,7 @@ class RecorderConnection : public ServerSession::Listener {
     bool loggedIn_ = false;         // guarded by lock_
     bool configured_ = false;       // guarded by lock_
     bool liveLost_ = false;         // guarded by lock_
+    int ptzReplies_ = 0;            // guarded by lock_
     std::string lastReport_;        // guarded by lock_
     AlarmStates alarms_;            // guarded by lock_
     std::optional<uint8_t> saved_;  // guarded by lock_

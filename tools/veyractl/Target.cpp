@@ -97,8 +97,7 @@ int checkCamera(CommandContext& context, RecorderConnection& connection, int cha
     if (!needPicture) return 0;
     const DVR::Config config = command.configuration();
     if (!config.camera(channel - 1)->enable)
-        return context.console.fail(prefix + "Camera " + std::to_string(channel) +
-                                    " is disabled");
+        return context.console.fail(prefix + "Camera " + std::to_string(channel) + " is disabled");
     if (config.users.isChannelHidden(connection.session().settings().userName, channel - 1))
         return context.console.fail(prefix + "Camera " + std::to_string(channel) + " is hidden");
     return 0;
