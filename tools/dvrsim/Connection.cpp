@@ -44,7 +44,7 @@ void Connection::run() {
 }
 
 int Connection::waitInput(int timeoutMs) {
-    if (isStopRequested() || link_.ended()) return -1;
+    if (isStopRequested() || !link_.injectDue()) return -1;
     const int rc = link_.socket().waitReadable(timeoutMs);
     if (isStopRequested() || link_.ended()) return -1;
     return rc;

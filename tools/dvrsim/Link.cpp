@@ -113,6 +113,36 @@ std::vector<uint8_t> Link::oversizeMessage() const {
     return out;
 }
 
+bool Link::injectLocked() {
+    const FaultPlan& f = faults_;
+    if (f.oversizeAfter >= 0 && sent_ == f.oversizeAfter && !muted_) {
+        const std::vector<uint8_t> m = oversizeMessage();
+        muted_ = true;
+        if (!write(m.data(), m.size())) {
+            ended_ = true;
+            return false;
+        }
+        journal_.record(kind_, Direction::Out, m.data(), m.size());
+    }
+    if (f.unknownTypeAfter >= 0 && sent_ == f.unknownTypeAfter && !unknownDone_ && !muted_) {
+        unknownDone_ = true;
+        const uint8_t header[2] = {uint8_t(f.unknownType), 0};
+        if (!write(header, 2)) {
+            ended_ = true;
+            return false;
+        }
+        journal_.record(kind_, Direction::Out, header, 2);
+    }
+    return true;
+}
+
+bool Link::injectDue() {
+    if (faults_.oversizeAfter < 0 && faults_.unknownTypeAfter < 0) return !ended_;
+    std::lock_guard<std::mutex> guard(sendLock_);
+    if (ended_) return false;
+    return injectLocked();
+}
+
 bool Link::send(const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> guard(sendLock_);
     if (ended_) return false;
@@ -132,19 +162,8 @@ bool Link::send(const uint8_t* data, size_t size) {
                             half);
         return true;
     }
-    if (f.oversizeAfter >= 0 && sent_ == f.oversizeAfter) {
-        const std::vector<uint8_t> m = oversizeMessage();
-        muted_ = true;
-        if (!write(m.data(), m.size())) return false;
-        journal_.record(kind_, Direction::Out, m.data(), m.size());
-        return true;
-    }
-    if (f.unknownTypeAfter >= 0 && sent_ == f.unknownTypeAfter && !unknownDone_) {
-        unknownDone_ = true;
-        const uint8_t header[2] = {uint8_t(f.unknownType), 0};
-        if (!write(header, 2)) return false;
-        journal_.record(kind_, Direction::Out, header, 2);
-    }
+    if (!injectLocked()) return false;
+    if (muted_) return true;
     if (!write(data, size)) {
         ended_ = true;
         return false;

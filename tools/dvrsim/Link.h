@@ -28,12 +28,15 @@ class LinkSocket : public Zu::TcpSocket {
 //   closeAfter N         the connection closes once N messages have gone out
 //   silenceAfter N       before message N+1 nothing goes out for silenceSeconds
 //   halfHeaderAfter N    instead of message N+1, half its fixed part, then silence
-//   oversizeAfter N      instead of message N+1, the fixed part of a message
+//   oversizeAfter N      once N messages went out, the fixed part of a message
 //                        whose length field says oversizeLength, then silence
-//   unknownTypeAfter N   before message N+1, a bare header of type unknownType
+//   unknownTypeAfter N   once N messages went out, a bare header of type
+//                        unknownType (then the messages go on)
 //   slowBytesPerSecond   every message trickles out at that rate
 // After a half header or an oversize message the connection stays open and
-// sends nothing more ("silence"); it still reads.
+// sends nothing more ("silence"); it still reads. The two faults that need no
+// message of their own happen even on a connection with nothing to send: its
+// thread calls injectDue while it waits.
 class Link {
   public:
     Link(ConnKind kind, Journal& journal, const FaultPlan& faults, const Zu::Thread& owner);
@@ -46,6 +49,9 @@ class Link {
     // thread.
     bool send(const uint8_t* data, size_t size);
     bool send(const std::vector<uint8_t>& message) { return send(message.data(), message.size()); }
+    // Sends a due oversize message or unknown header when nothing else goes
+    // out. False when the connection is to end. Any thread.
+    bool injectDue();
     // True once a send failed or a fault closed the connection. Any thread.
     bool ended() const { return ended_.load(); }
     // True when a fault ends the connection before anything is sent.
@@ -53,6 +59,7 @@ class Link {
 
   private:
     bool write(const uint8_t* data, size_t size);  // with sendLock_ held
+    bool injectLocked();                           // with sendLock_ held
     bool pause(double seconds) const;
     std::vector<uint8_t> oversizeMessage() const;
 

@@ -17,16 +17,16 @@ std::shared_ptr<const ChannelMedia> MediaLibrary::get(int channel) {
     if (channel < 0 || channel >= kChannels) return nullptr;
     std::lock_guard<std::mutex> guard(lock_);
     const size_t c = size_t(channel);
-    // Asked for by a stream: ahead of channels only prepared in advance.
     if (state_[c] == State::Idle) {
         state_[c] = State::Queued;
-        queue_.push_front(channel);
+        asked_.push_back(channel);
         wake_.notify_one();
     } else if (state_[c] == State::Queued) {
-        auto queued = std::find(queue_.begin(), queue_.end(), channel);
-        if (queued != queue_.end() && queued != queue_.begin()) {
-            queue_.erase(queued);
-            queue_.push_front(channel);
+        // Prepared ahead, now asked for: it moves up.
+        auto queued = std::find(prepared_.begin(), prepared_.end(), channel);
+        if (queued != prepared_.end()) {
+            prepared_.erase(queued);
+            asked_.push_back(channel);
         }
     }
     return media_[c];
@@ -37,7 +37,7 @@ void MediaLibrary::prepareAll() {
     for (int c = 0; c < kChannels; ++c) {
         if (!scenario_.channels[size_t(c)].enable || state_[size_t(c)] != State::Idle) continue;
         state_[size_t(c)] = State::Queued;
-        queue_.push_back(c);
+        prepared_.push_back(c);
     }
     wake_.notify_one();
 }
@@ -56,10 +56,12 @@ void MediaLibrary::run() {
         int channel = -1;
         {
             std::unique_lock<std::mutex> guard(lock_);
-            wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+            wake_.wait(guard,
+                       [this] { return stopping_ || !asked_.empty() || !prepared_.empty(); });
             if (stopping_) return;
-            channel = queue_.front();
-            queue_.pop_front();
+            std::deque<int>& queue = asked_.empty() ? prepared_ : asked_;
+            channel = queue.front();
+            queue.pop_front();
         }
         auto media = std::make_shared<ChannelMedia>();
         std::string error;

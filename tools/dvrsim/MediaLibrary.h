@@ -39,8 +39,9 @@ class MediaLibrary : public Zu::Thread {
     std::condition_variable wake_;
     std::array<State, kChannels> state_{};                              // guarded by lock_
     std::array<std::shared_ptr<const ChannelMedia>, kChannels> media_;  // guarded by lock_
-    std::deque<int> queue_;                                             // guarded by lock_
-    bool stopping_ = false;                                             // guarded by lock_
+    std::deque<int> asked_;     // guarded by lock_: channels streams wait for, first come first
+    std::deque<int> prepared_;  // guarded by lock_: channels built ahead of demand
+    bool stopping_ = false;     // guarded by lock_
 };
 
 }  // namespace dvrsim
