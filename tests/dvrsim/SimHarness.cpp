@@ -1,5 +1,7 @@
 #include "SimHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +35,17 @@ Bytes loginRequest(const std::string& user, const std::string& password, uint32_
     return b;
 }
 
+Simulator::~Simulator() {
+    if (!running_) return;
+    const int code = stop();
+    EXPECT_EQ(code, 0) << "veyra-dvrsim did not end cleanly";
+}
+
+int Simulator::stop() {
+    running_ = false;
+    return process_.terminate();
+}
+
 bool Simulator::start(const std::vector<std::string>& args, const std::string& scenario) {
     std::vector<std::string> argv = {DVRSIM_PROGRAM, "--port", "0"};
     bool discoveryGiven = false;
@@ -46,6 +59,7 @@ bool Simulator::start(const std::vector<std::string>& args, const std::string& s
     }
     argv.insert(argv.end(), args.begin(), args.end());
     if (!process_.start(argv)) return false;
+    running_ = true;
     if (!process_.readLine(&line_, 10000)) return false;
     char host[64] = {};
     if (sscanf(line_.c_str(), "veyra-dvrsim listening on %63[^:]:%d discovery %d", host, &port_,

@@ -36,10 +36,14 @@ class Simulator {
     int discoveryPort() const { return discovery_; }
     const std::string& line() const { return line_; }
     std::string journalPath() const { return dir_.file("journal.txt"); }
-    int stop() { return process_.terminate(); }
-    veyra_test::BackgroundProcess& process() { return process_; }
+    // SIGTERM; its exit code (0 when it ended cleanly).
+    int stop();
+    // A simulator still running at the end of a test is stopped, and must
+    // end with 0: a sanitiser report or a crash fails the test.
+    ~Simulator();
 
   private:
+    bool running_ = false;
     veyra_test::TempDir dir_;
     veyra_test::BackgroundProcess process_;
     std::string line_;

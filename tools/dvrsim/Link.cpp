@@ -81,6 +81,7 @@ std::vector<uint8_t> Link::oversizeMessage() const {
         }
     }
     std::vector<uint8_t> out;
+    out.reserve(32);
     Zu::ByteWriter w(out);
     switch (kind_) {
         case ConnKind::Live:

@@ -110,6 +110,7 @@ bool parseLogin(const uint8_t* data, size_t size, LoginRequest* out) {
 
 Bytes serverDescription(const ServerDescription& d) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kServerInfo);
     w.u8(0);
@@ -126,6 +127,7 @@ Bytes serverDescription(const ServerDescription& d) {
 
 Bytes loginResult(const std::string& user, bool accepted, uint8_t refusal, uint32_t loginId) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kLoginResult);
     w.u8(0);
@@ -176,6 +178,7 @@ void appendLiveFrame(Bytes& out, const LiveFrameHeader& h, const uint8_t* payloa
 Bytes eventNotice(uint16_t eventClass, uint16_t code, uint32_t time, uint32_t value,
                   const std::string& text, const Bytes& second) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kEventNotice);
     w.u8(0);
@@ -195,8 +198,10 @@ Bytes alarmOutState(uint8_t index, uint8_t state) {
 }
 
 Bytes alarmInState(uint8_t index, uint8_t state) {
-    Bytes out{kAlarmInState, 0, index, state};
-    out.resize(20, 0);
+    Bytes out(20, 0);
+    out[0] = kAlarmInState;
+    out[2] = index;
+    out[3] = state;
     return out;
 }
 
@@ -222,6 +227,7 @@ Bytes audioData(uint8_t channel, uint32_t seconds, uint32_t microseconds, uint32
 
 Bytes calendarReply(uint16_t year, uint16_t month) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kCalendarReply);
     w.u8(0);
@@ -249,6 +255,7 @@ Bytes minuteMapReply(uint8_t channel1Based, uint16_t year, uint16_t month, uint1
 
 Bytes searchStartReply(uint8_t status, const uint16_t position[6], bool noData) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kSearchStartReply);
     w.u8(status);
@@ -265,6 +272,7 @@ Bytes searchStartReply(uint8_t status, const uint16_t position[6], bool noData) 
 
 Bytes searchDataReply(uint8_t status, uint8_t channel) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kSearchDataReply);
     w.u8(status);
@@ -284,6 +292,7 @@ Bytes imageAdjustReply(uint8_t channel, uint8_t saturation, uint8_t contrast, ui
 
 Bytes backupList(uint8_t status, uint32_t count) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kBackupList);
     w.u8(0);
@@ -296,6 +305,7 @@ Bytes backupList(uint8_t status, uint32_t count) {
 Bytes backupFile(uint8_t status, uint32_t id1, uint32_t id2, uint32_t dataLength,
                  uint32_t indexLength) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kBackupFile);
     w.u8(0);
@@ -310,6 +320,7 @@ Bytes backupFile(uint8_t status, uint32_t id1, uint32_t id2, uint32_t dataLength
 
 Bytes serverText(const std::string& text) {
     Bytes out;
+    out.reserve(64);
     Zu::ByteWriter w(out);
     w.u8(kServerText);
     w.u8(0);
