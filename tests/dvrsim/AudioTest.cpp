@@ -15,20 +15,6 @@ namespace {
 
 using namespace simtest;
 
-struct Fixture {
-    Simulator sim;
-    Session session;
-    Client live;
-
-    bool open(const std::vector<std::string>& args, const std::string& scenario) {
-        Message result;
-        return sim.start(args, scenario) && openSession(sim.port(), &session) &&
-               session.accepted() &&
-               openSecondary(sim.port(), 1, session.loginId, &live, &result) &&
-               result.bytes[22] != 0;
-    }
-};
-
 // The audio part of a frame payload, by coding.
 Bytes audioPart(const Frame& f) {
     const Bytes& p = f.payload;
@@ -113,12 +99,13 @@ Bytes collectSound(Client& live, int channel, int tails, std::vector<Frame>* wit
 
 TEST(FrameSound, G726TailsDecodeToTheChannelsTone) {
     for (int coding : {0, 5}) {
-        Fixture f;
+        Connected f;
         ASSERT_TRUE(f.open(
-            {}, "[CHANNEL+2]\naudio = 1\ntone = 1000\ncoding = " + std::to_string(coding) + "\n"));
+            1, {},
+            "[CHANNEL+2]\naudio = 1\ntone = 1000\ncoding = " + std::to_string(coding) + "\n"));
         ASSERT_TRUE(liveRequest(f.session, true, 2));
         std::vector<Frame> frames;
-        const Bytes sound = collectSound(f.live, 1, 3, &frames);
+        const Bytes sound = collectSound(f.secondary, 1, 3, &frames);
         ASSERT_EQ(sound.size(), 3u * 3072u) << "three 1024-byte blocks per tail, coding " << coding;
         if (coding == 0) {
             EXPECT_EQ(frames[0].payload[0] & 0x0F, 3);
@@ -133,11 +120,11 @@ TEST(FrameSound, G726TailsDecodeToTheChannelsTone) {
 }
 
 TEST(FrameSound, ImaBlocksOfModelsOneToThreeDecodeToTheTone) {
-    Fixture f;
-    ASSERT_TRUE(f.open({"--model", "2"}, "[CHANNEL+1]\naudio = 1\ntone = 500\ncoding = 2\n"));
+    Connected f;
+    ASSERT_TRUE(f.open(1, {"--model", "2"}, "[CHANNEL+1]\naudio = 1\ntone = 500\ncoding = 2\n"));
     ASSERT_TRUE(liveRequest(f.session, true, 1));
     std::vector<Frame> frames;
-    const Bytes sound = collectSound(f.live, 0, 4, &frames);
+    const Bytes sound = collectSound(f.secondary, 0, 4, &frames);
     ASSERT_EQ(sound.size(), 4u * 1024u);
     EXPECT_EQ(frames[0].payload[0] & 0x0F, 1);
     const std::vector<int16_t> pcm = decodeIma(sound, 1024);
@@ -146,11 +133,11 @@ TEST(FrameSound, ImaBlocksOfModelsOneToThreeDecodeToTheTone) {
 }
 
 TEST(FrameSound, SoundKeepsPaceWithThePictures) {
-    Fixture f;
-    ASSERT_TRUE(f.open({}, "[CHANNEL+1]\naudio = 1\n"));
+    Connected f;
+    ASSERT_TRUE(f.open(1, {}, "[CHANNEL+1]\naudio = 1\n"));
     ASSERT_TRUE(liveRequest(f.session, true, 1));
     std::vector<Frame> frames;
-    ASSERT_TRUE(collectFrames(f.live, 0, 90, &frames));  // three seconds
+    ASSERT_TRUE(collectFrames(f.secondary, 0, 90, &frames));  // three seconds
     int tails = 0;
     for (const Frame& fr : frames)
         tails += (fr.typeBits & 0x10) != 0;

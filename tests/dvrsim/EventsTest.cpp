@@ -11,20 +11,6 @@ namespace {
 
 using namespace simtest;
 
-struct EventFixture {
-    Simulator sim;
-    Session session;
-    Client events;
-
-    bool open(const std::vector<std::string>& args, const std::string& scenario) {
-        Message result;
-        return sim.start(args, scenario) && openSession(sim.port(), &session) &&
-               session.accepted() &&
-               openSecondary(sim.port(), 3, session.loginId, &events, &result) &&
-               result.bytes[22] != 0;
-    }
-};
-
 std::string noticeText(const Message& m) {
     const uint32_t n1 = be32(m.bytes, 14);
     return std::string(m.bytes.begin() + 22, m.bytes.begin() + 22 + long(n1));
@@ -89,7 +75,7 @@ TEST(AlarmStates, SettingAnOutputIsConfirmedWithItsNewState) {
 }
 
 TEST(ScriptedEvents, ArriveOnTheEventConnectionInTheirForms) {
-    EventFixture f;
+    Connected f;
     const std::string scenario =
         "[GENERAL]\nemergencyServer = Marrowind\n"
         "[EVENT+1]\nat = 0.2\nkind = camera\nchannel = 4\ncode = 3\n"
@@ -100,10 +86,10 @@ TEST(ScriptedEvents, ArriveOnTheEventConnectionInTheirForms) {
         "1203\n"
         "[EVENT+6]\nat = 0.7\nkind = emergency\nchannel = 7\nstate = 0\nbuilding = 101\nunit = "
         "1203\n";
-    ASSERT_TRUE(f.open({}, scenario));
+    ASSERT_TRUE(f.open(3, {}, scenario));
     std::vector<Message> got(6);
     for (auto& m : got)
-        ASSERT_TRUE(f.events.read(&m));
+        ASSERT_TRUE(f.secondary.read(&m));
     EXPECT_EQ(got[0].type, 82);
     EXPECT_EQ(be16(got[0].bytes, 2), 0) << "camera event";
     EXPECT_EQ(be16(got[0].bytes, 4), 3) << "motion and alarm input";
@@ -148,12 +134,12 @@ TEST(ScriptedEvents, ArriveOnTheEventConnectionInTheirForms) {
 }
 
 TEST(ScriptedEvents, Pnl4100EmergencyFormCarriesChannelAndCaption) {
-    EventFixture f;
-    ASSERT_TRUE(f.open({},
+    Connected f;
+    ASSERT_TRUE(f.open(3, {},
                        "[GENERAL]\nemergencyServer = PNL_4100\n"
                        "[EVENT+1]\nat = 0\nkind = emergency\nchannel = 12\nstate = 1\n"));
     Message m;
-    ASSERT_TRUE(f.events.readType(82, &m));
+    ASSERT_TRUE(f.secondary.readType(82, &m));
     const std::string text = noticeText(m);
     const size_t c1 = text.find(','), c2 = text.find(',', c1 + 1);
     ASSERT_NE(c2, std::string::npos) << text;
@@ -217,25 +203,25 @@ TEST(ScriptedEvents, CameraEventsMarkTheChannelsFrames) {
 }
 
 TEST(EventFlood, IsBoundedInCount) {
-    EventFixture f;
-    ASSERT_TRUE(f.open({}, "[FLOOD]\nat = 0\ncount = 3000\nseconds = 30\n"));
+    Connected f;
+    ASSERT_TRUE(f.open(3, {}, "[FLOOD]\nat = 0\ncount = 3000\nseconds = 30\n"));
     Message m;
     int notices = 0;
-    while (!f.events.silentFor(1.0)) {
-        ASSERT_TRUE(f.events.read(&m));
+    while (!f.secondary.silentFor(1.0)) {
+        ASSERT_TRUE(f.secondary.read(&m));
         notices += m.type == 82;
     }
     EXPECT_EQ(notices, 3000);
 }
 
 TEST(EventFlood, IsBoundedInTime) {
-    EventFixture f;
-    ASSERT_TRUE(f.open({}, "[FLOOD]\nat = 0\ncount = 10000000\nseconds = 0.5\n"));
+    Connected f;
+    ASSERT_TRUE(f.open(3, {}, "[FLOOD]\nat = 0\ncount = 10000000\nseconds = 0.5\n"));
     Message m;
     int notices = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (!f.events.silentFor(1.0)) {
-        ASSERT_TRUE(f.events.read(&m));
+    while (!f.secondary.silentFor(1.0)) {
+        ASSERT_TRUE(f.secondary.read(&m));
         notices += m.type == 82;
     }
     EXPECT_GT(notices, 0);

@@ -10,18 +10,14 @@ namespace {
 using namespace simtest;
 using Clock = std::chrono::steady_clock;
 
-struct LiveOnOne {
-    Simulator sim;
-    Session session;
-    Client live;
+// The live connection of a session that asked for channel 1 before it opened.
+bool openLiveOnOne(Connected* f, const std::string& scenario) {
     Message result;
-    bool open(const std::string& scenario) {
-        if (!sim.start({}, scenario) || !openSession(sim.port(), &session)) return false;
-        if (!session.accepted() || !liveRequest(session, true, 1)) return false;
-        return openSecondary(sim.port(), 1, session.loginId, &live, &result) &&
-               result.bytes[22] != 0;
-    }
-};
+    return f->sim.start({}, scenario) && openSession(f->sim.port(), &f->session) &&
+           f->session.accepted() && liveRequest(f->session, true, 1) &&
+           openSecondary(f->sim.port(), 1, f->session.loginId, &f->secondary, &result) &&
+           result.bytes[22] != 0;
+}
 
 TEST(Faults, CloseAfterEndsTheConnectionOnceThatManyMessagesWentOut) {
     Simulator sim;
@@ -34,13 +30,13 @@ TEST(Faults, CloseAfterEndsTheConnectionOnceThatManyMessagesWentOut) {
 }
 
 TEST(Faults, SilenceHoldsTheStreamForItsSeconds) {
-    LiveOnOne f;
-    ASSERT_TRUE(f.open("[FAULTS]\nlive.silenceAfter = 4\nlive.silenceSeconds = 1.5\n"));
+    Connected f;
+    ASSERT_TRUE(openLiveOnOne(&f, "[FAULTS]\nlive.silenceAfter = 4\nlive.silenceSeconds = 1.5\n"));
     Frame fr;
     auto last = Clock::now();
     double longest = 0;
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(readFrame(f.live, &fr));
+        ASSERT_TRUE(readFrame(f.secondary, &fr));
         const auto now = Clock::now();
         longest = std::max(longest, std::chrono::duration<double>(now - last).count());
         last = now;
@@ -50,15 +46,15 @@ TEST(Faults, SilenceHoldsTheStreamForItsSeconds) {
 }
 
 TEST(Faults, HalfHeaderThenSilenceKeepsTheConnectionOpen) {
-    LiveOnOne f;
-    ASSERT_TRUE(f.open("[FAULTS]\nlive.halfHeaderAfter = 2\n"));
+    Connected f;
+    ASSERT_TRUE(openLiveOnOne(&f, "[FAULTS]\nlive.halfHeaderAfter = 2\n"));
     Frame fr;
-    ASSERT_TRUE(readFrame(f.live, &fr));  // login result, then one whole frame
+    ASSERT_TRUE(readFrame(f.secondary, &fr));  // login result, then one whole frame
     uint8_t part[12];
-    ASSERT_EQ(f.live.socket().recvPacket(part, 12), 12) << "half of the 25-byte frame header";
+    ASSERT_EQ(f.secondary.socket().recvPacket(part, 12), 12) << "half of the 25-byte frame header";
     EXPECT_EQ(part[0], 26);
-    EXPECT_TRUE(f.live.silentFor(2.0)) << "then nothing";
-    EXPECT_FALSE(f.live.closedWithin(0.5)) << "and the connection stays open";
+    EXPECT_TRUE(f.secondary.silentFor(2.0)) << "then nothing";
+    EXPECT_FALSE(f.secondary.closedWithin(0.5)) << "and the connection stays open";
 }
 
 TEST(Faults, OversizeLengthFieldsTakeTheirDefaultOrGivenLength) {
@@ -87,10 +83,10 @@ TEST(Faults, OversizeLengthFieldsTakeTheirDefaultOrGivenLength) {
 
     // On the live connection: a frame header announcing one byte more than
     // the client's 414 720.
-    LiveOnOne f;
-    ASSERT_TRUE(f.open("[FAULTS]\nlive.oversizeAfter = 1\n"));
+    Connected f;
+    ASSERT_TRUE(openLiveOnOne(&f, "[FAULTS]\nlive.oversizeAfter = 1\n"));
     Bytes header(25);
-    ASSERT_EQ(f.live.socket().recvPacket(header.data(), 25), 25);
+    ASSERT_EQ(f.secondary.socket().recvPacket(header.data(), 25), 25);
     EXPECT_EQ(header[0], 26);
     EXPECT_EQ(be32(header, 21), 414721u);
 }

@@ -14,20 +14,6 @@ namespace {
 
 using namespace simtest;
 
-struct LiveFixture {
-    Simulator sim;
-    Session session;
-    Client live;
-
-    bool open(const std::vector<std::string>& args, const std::string& scenario) {
-        Message result;
-        return sim.start(args, scenario) && openSession(sim.port(), &session) &&
-               session.accepted() &&
-               openSecondary(sim.port(), 1, session.loginId, &live, &result) &&
-               result.bytes[22] != 0;
-    }
-};
-
 // Frames of `frames` decoded by the ffmpeg command from a file of the
 // prefixed H.264 stream; every frame must decode.
 bool decodePrefixed(const std::vector<Frame>& frames, int* width, int* height, Gray* gray,
@@ -55,14 +41,14 @@ double captureTime(const Frame& f) {
 }
 
 TEST(LiveStreams, OnlyRequestedChannelsFlowAndEachStartsWithAKeyFrame) {
-    LiveFixture f;
-    ASSERT_TRUE(f.open({}, "[CHANNEL+3]\nframeRate = 1\n"));
+    Connected f;
+    ASSERT_TRUE(f.open(1, {}, "[CHANNEL+3]\nframeRate = 1\n"));
     ASSERT_TRUE(liveRequest(f.session, true, 1));
     ASSERT_TRUE(liveRequest(f.session, true, 3));
     std::map<int, std::vector<Frame>> seen;
     while (seen[0].size() < 20 || seen[2].size() < 10) {
         Frame fr;
-        ASSERT_TRUE(readFrame(f.live, &fr));
+        ASSERT_TRUE(readFrame(f.secondary, &fr));
         seen[fr.channel].push_back(fr);
     }
     EXPECT_EQ(seen.size(), 2u) << "only channels 1 and 3";
@@ -87,7 +73,7 @@ TEST(LiveStreams, OnlyRequestedChannelsFlowAndEachStartsWithAKeyFrame) {
     std::set<int> after;
     Frame fr;
     while (after.size() < 1 || fr.channel != 2 || captureTime(fr) < stopped + 1.0) {
-        ASSERT_TRUE(readFrame(f.live, &fr));
+        ASSERT_TRUE(readFrame(f.secondary, &fr));
         if (captureTime(fr) > stopped) after.insert(fr.channel);
     }
     EXPECT_EQ(after, std::set<int>{2});
@@ -96,22 +82,22 @@ TEST(LiveStreams, OnlyRequestedChannelsFlowAndEachStartsWithAKeyFrame) {
     ASSERT_TRUE(liveRequest(f.session, true, 0));
     std::set<int> all;
     for (int i = 0; i < 5000 && all.size() < 16; ++i) {
-        ASSERT_TRUE(readFrame(f.live, &fr));
+        ASSERT_TRUE(readFrame(f.secondary, &fr));
         all.insert(fr.channel);
     }
     EXPECT_EQ(all.size(), 16u);
     ASSERT_TRUE(liveRequest(f.session, false, 0));
     const double allStopped = wallNow() + 0.05;
     int late = 0;
-    while (!f.live.silentFor(1.0)) {
-        ASSERT_TRUE(readFrame(f.live, &fr));
+    while (!f.secondary.silentFor(1.0)) {
+        ASSERT_TRUE(readFrame(f.secondary, &fr));
         late += captureTime(fr) > allStopped;
     }
     EXPECT_EQ(late, 0) << "no frame is taken after every channel was stopped";
 }
 
 TEST(LiveStreams, H264DecodesAtTheSizeOfEachResolutionCode) {
-    LiveFixture f;
+    Connected f;
     const int codes[] = {0, 1, 2, 10, 11, 12};
     const int sizes[][2] = {{704, 480}, {704, 240}, {352, 240}, {704, 576}, {704, 288}, {352, 288}};
     std::string scenario;
@@ -119,11 +105,11 @@ TEST(LiveStreams, H264DecodesAtTheSizeOfEachResolutionCode) {
         scenario += "[CHANNEL+" + std::to_string(i + 1) +
                     "]\nresolution = " + std::to_string(codes[i]) +
                     "\ncoding = " + (i % 2 ? "2" : "0") + "\n";
-    ASSERT_TRUE(f.open({}, scenario));
+    ASSERT_TRUE(f.open(1, {}, scenario));
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(liveRequest(f.session, true, i + 1));
         std::vector<Frame> frames;
-        ASSERT_TRUE(collectFrames(f.live, i, 35, &frames));  // past the second key frame
+        ASSERT_TRUE(collectFrames(f.secondary, i, 35, &frames));  // past the second key frame
         ASSERT_TRUE(liveRequest(f.session, false, i + 1));
         EXPECT_EQ(frames[0].res, codes[i]);
         EXPECT_EQ(frames[0].coding, i % 2 ? 2 : 0);
@@ -141,13 +127,13 @@ TEST(LiveStreams, H264DecodesAtTheSizeOfEachResolutionCode) {
 }
 
 TEST(LiveStreams, ChannelsShowDifferentPicturesThatMove) {
-    LiveFixture f;
-    ASSERT_TRUE(f.open({}, ""));
+    Connected f;
+    ASSERT_TRUE(f.open(1, {}, ""));
     std::vector<Gray> pictures(2);
     for (int c = 0; c < 2; ++c) {
         ASSERT_TRUE(liveRequest(f.session, true, c + 1));
         std::vector<Frame> frames;
-        ASSERT_TRUE(collectFrames(f.live, c, 16, &frames));
+        ASSERT_TRUE(collectFrames(f.secondary, c, 16, &frames));
         ASSERT_TRUE(liveRequest(f.session, false, c + 1));
         int w = 0, h = 0;
         std::string error;
@@ -173,12 +159,13 @@ TEST(LiveStreams, CodingFiveSlicesDecodeUnderTheClientsParameterSets) {
         Gray reference, sliced;
         std::string error;
         for (int coding : {0, 5}) {
-            LiveFixture f;
-            ASSERT_TRUE(f.open({}, "[CHANNEL+4]\ncoding = " + std::to_string(coding) +
-                                       "\nresolution = " + std::to_string(res) + "\n"));
+            Connected f;
+            ASSERT_TRUE(f.open(1, {},
+                               "[CHANNEL+4]\ncoding = " + std::to_string(coding) +
+                                   "\nresolution = " + std::to_string(res) + "\n"));
             ASSERT_TRUE(liveRequest(f.session, true, 4));
             std::vector<Frame> frames;
-            ASSERT_TRUE(collectFrames(f.live, 3, 40, &frames));
+            ASSERT_TRUE(collectFrames(f.secondary, 3, 40, &frames));
             std::vector<Bytes> units;
             for (Frame& fr : frames) {
                 ASSERT_EQ(fr.coding, coding);
@@ -214,17 +201,17 @@ TEST(LiveStreams, CodingFiveSlicesDecodeUnderTheClientsParameterSets) {
 // to the channel's picture.
 TEST(LiveStreams, CodingFourScanDataDecodesBehindTheRebuiltHeader) {
     ASSERT_EQ(jpegHeader(30, 44, 1).size(), 593u);
-    LiveFixture f;
+    Connected f;
     std::string scenario;
     for (int q = 1; q <= 4; ++q)
         scenario += "[CHANNEL+" + std::to_string(q + 1) +
                     "]\ncoding = 4\nresolution = 10\nquality = " + std::to_string(q) + "\n";
-    ASSERT_TRUE(f.open({}, scenario));
+    ASSERT_TRUE(f.open(1, {}, scenario));
     veyra_test::TempDir dir;
     for (int q = 1; q <= 4; ++q) {
         ASSERT_TRUE(liveRequest(f.session, true, q + 1));
         std::vector<Frame> frames;
-        ASSERT_TRUE(collectFrames(f.live, q, 1, &frames));
+        ASSERT_TRUE(collectFrames(f.secondary, q, 1, &frames));
         ASSERT_TRUE(liveRequest(f.session, false, q + 1));
         const Bytes& p = frames[0].payload;
         ASSERT_GT(p.size(), 64u);

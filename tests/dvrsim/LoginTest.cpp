@@ -27,6 +27,21 @@ std::string readDocument(Session& s) {
     return std::string(m.bytes.begin() + 6, m.bytes.end());
 }
 
+// Sends a configuration upload (type 7); the result byte of the type-8
+// answer, or -1.
+int uploadDocument(Session& s, const std::string& body) {
+    Bytes m = {7,
+               0,
+               uint8_t(body.size() >> 24),
+               uint8_t(body.size() >> 16),
+               uint8_t(body.size() >> 8),
+               uint8_t(body.size())};
+    m.insert(m.end(), body.begin(), body.end());
+    Message reply;
+    if (!s.command.send(m) || !s.command.readType(8, &reply)) return -1;
+    return int(reply.bytes[2]);
+}
+
 TEST(CommandLogin, DescriptionThenAcceptedResultThenDocumentOnRequest) {
     Simulator sim;
     ASSERT_TRUE(sim.start({"--model", "5", "--variant", "6", "--name", "Gate", "--firmware", "2.1b",
@@ -212,18 +227,7 @@ TEST(ConfigurationUpload, WholeDocumentIsKeptAndItsUsersBecomeTheAccounts) {
     doc.setString("USER", "password", admin + " " + viewer + " ");
     doc.setString("CAMERA+1", "name", "Lobby");
 
-    auto upload = [&](const std::string& body) {
-        Bytes m = {7,
-                   0,
-                   uint8_t(body.size() >> 24),
-                   uint8_t(body.size() >> 16),
-                   uint8_t(body.size() >> 8),
-                   uint8_t(body.size())};
-        m.insert(m.end(), body.begin(), body.end());
-        Message reply;
-        if (!s.command.send(m) || !s.command.readType(8, &reply)) return -1;
-        return int(reply.bytes[2]);
-    };
+    auto upload = [&](const std::string& body) { return uploadDocument(s, body); };
     EXPECT_EQ(upload(doc.toText()), 1);
     EXPECT_NE(readDocument(s).find("name = Lobby"), std::string::npos);
     Session v;
@@ -241,18 +245,7 @@ TEST(ConfigurationUpload, ScenarioCanMakeTheSaveFail) {
     ASSERT_TRUE(sim.start({}, "[GENERAL]\nconfigSaveResult = 0\n"));
     Session s;
     ASSERT_TRUE(openSession(sim.port(), &s));
-    const std::string text = readDocument(s);
-    Bytes m = {7,
-               0,
-               uint8_t(text.size() >> 24),
-               uint8_t(text.size() >> 16),
-               uint8_t(text.size() >> 8),
-               uint8_t(text.size())};
-    m.insert(m.end(), text.begin(), text.end());
-    ASSERT_TRUE(s.command.send(m));
-    Message reply;
-    ASSERT_TRUE(s.command.readType(8, &reply));
-    EXPECT_EQ(reply.bytes[2], 0);
+    EXPECT_EQ(uploadDocument(s, readDocument(s)), 0);
 }
 
 }  // namespace

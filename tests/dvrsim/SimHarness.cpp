@@ -236,6 +236,14 @@ bool openSecondary(int port, int offset, uint32_t loginId, Client* c, Message* r
     return c->read(result) && result->type == 4;
 }
 
+bool Connected::open(int offset, const std::vector<std::string>& args,
+                     const std::string& scenario) {
+    Message result;
+    return sim.start(args, scenario) && openSession(sim.port(), &session) && session.accepted() &&
+           openSecondary(sim.port(), offset, session.loginId, &secondary, &result) &&
+           result.bytes[22] != 0;
+}
+
 bool liveRequest(Session& s, bool start, int channel) {
     if (!s.command.send({uint8_t(start ? 21 : 23), 0, uint8_t(channel)})) return false;
     Message m;

@@ -96,6 +96,16 @@ bool openSession(int port, Session* s, const std::string& user = "Admin",
 bool openSecondary(int port, int offset, uint32_t loginId, Client* c, Message* result,
                    const std::string& user = "Admin", const std::string& password = "00000000");
 
+// A simulator with a logged-in command session and one secondary connection
+// (port + offset: 1 live, 2 audio, 3 event, 4 backup) logged in with its id.
+struct Connected {
+    Simulator sim;
+    Session session;
+    Client secondary;
+    bool open(int offset, const std::vector<std::string>& args = {},
+              const std::string& scenario = {});
+};
+
 // Live start (21) or stop (23) of a 1-based channel (0 = all); reads the reply.
 bool liveRequest(Session& s, bool start, int channel);
 

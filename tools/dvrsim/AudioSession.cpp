@@ -20,12 +20,7 @@ void AudioSession::serve() {
     if (!group_) return;
     while (!isStopRequested() && !group_->ended()) {
         if (recorder_.scenario().audioConnection && !sendDue(Clock::now())) return;
-        const int ready = waitInput(20);
-        if (ready < 0) return;
-        if (ready > 0) {
-            unexpectedInput();
-            return;
-        }
+        if (!idle(20)) return;
     }
 }
 

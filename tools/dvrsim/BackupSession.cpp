@@ -16,14 +16,8 @@ BackupSession::~BackupSession() {
 void BackupSession::serve() {
     const std::shared_ptr<SessionGroup> group = loginSecondary();
     if (!group) return;
-    while (!isStopRequested() && !group->ended()) {
-        const int ready = waitInput(100);
-        if (ready < 0) return;
-        if (ready > 0) {
-            unexpectedInput();
-            return;
-        }
-    }
+    while (!isStopRequested() && !group->ended())
+        if (!idle(100)) return;
 }
 
 }  // namespace dvrsim

@@ -159,14 +159,18 @@ bool Connection::pause(double seconds) {
     return !isStopRequested();
 }
 
-void Connection::unexpectedInput() {
+bool Connection::idle(int timeoutMs) {
+    const int ready = waitInput(timeoutMs);
+    if (ready == 0) return true;
+    if (ready < 0) return false;
     uint8_t header[2] = {0, 0};
-    if (!receive(header, 2)) return;  // the client closed
+    if (!receive(header, 2)) return false;  // the client closed
     recorder_.journal().record(kind(), Direction::In, header, 2);
     printf(
-        "Connection::unexpectedInput %s: the client sent type %d where it sends nothing; "
+        "Connection::idle %s: the client sent type %d where it sends nothing; "
         "ending the connection\n",
         connName(kind()), header[0]);
+    return false;
 }
 
 }  // namespace dvrsim

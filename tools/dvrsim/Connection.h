@@ -54,9 +54,10 @@ class Connection : public Zu::Thread, public std::enable_shared_from_this<Connec
     void drain(double seconds);
     // Sleeps, waking early when stopped. False when stopped.
     bool pause(double seconds);
-    // For input on a connection where the client sends nothing: journals the
-    // header and says why the connection ends.
-    void unexpectedInput();
+    // Waits up to timeoutMs on a connection where the client sends nothing
+    // after its login. False when the connection is to end: stopped, closed,
+    // or the client sent something (journalled, with a diagnostic line).
+    bool idle(int timeoutMs);
 
     Recorder& recorder_;
     Link link_;

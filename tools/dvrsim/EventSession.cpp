@@ -29,12 +29,7 @@ void EventSession::serve() {
         if (f.count > 0 && !flooded_ &&
             std::chrono::duration<double>(now - group_->started()).count() >= f.at && !flood())
             return;
-        const int ready = waitInput(20);
-        if (ready < 0) return;
-        if (ready > 0) {
-            unexpectedInput();
-            return;
-        }
+        if (!idle(20)) return;
     }
 }
 

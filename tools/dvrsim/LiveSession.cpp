@@ -33,12 +33,7 @@ void LiveSession::serve() {
         for (const Stream& s : streams_)
             if (s.media && s.due < next) next = s.due;
         const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
-        const int ready = waitInput(int(std::max<long long>(0, waitMs.count())));
-        if (ready < 0) return;
-        if (ready > 0) {
-            unexpectedInput();
-            return;
-        }
+        if (!idle(int(std::max<long long>(0, waitMs.count())))) return;
         const Clock::time_point sendTime = Clock::now();
         for (Stream& s : streams_) {
             if (!s.media || s.due > sendTime) continue;
