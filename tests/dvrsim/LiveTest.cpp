@@ -221,7 +221,7 @@ TEST(LiveStreams, CodingFourScanDataDecodesBehindTheRebuiltHeader) {
         EXPECT_EQ(p[48], q) << "quality code";
         Bytes jpeg = jpegHeader(p[4], p[5], p[48]);
         jpeg.insert(jpeg.end(), p.begin() + 64, p.end());
-        const std::string path = dir.file("q" + std::to_string(q) + ".jpg");
+        const std::string path = dir.file(std::string("q") += std::to_string(q) += ".jpg");
         ASSERT_TRUE(veyra_test::writeFile(path, std::string(jpeg.begin(), jpeg.end())));
         int w = 0, h = 0, n = 0;
         std::string error;

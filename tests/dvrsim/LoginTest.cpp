@@ -30,13 +30,11 @@ std::string readDocument(Session& s) {
 // Sends a configuration upload (type 7); the result byte of the type-8
 // answer, or -1.
 int uploadDocument(Session& s, const std::string& body) {
-    Bytes m = {7,
-               0,
-               uint8_t(body.size() >> 24),
-               uint8_t(body.size() >> 16),
-               uint8_t(body.size() >> 8),
-               uint8_t(body.size())};
-    m.insert(m.end(), body.begin(), body.end());
+    Bytes m(6 + body.size());
+    m[0] = 7;
+    for (int i = 0; i < 4; ++i)
+        m[size_t(2 + i)] = uint8_t(body.size() >> (24 - 8 * i));
+    std::copy(body.begin(), body.end(), m.begin() + 6);
     Message reply;
     if (!s.command.send(m) || !s.command.readType(8, &reply)) return -1;
     return int(reply.bytes[2]);
