@@ -32,7 +32,9 @@ void LiveSession::serve() {
         Clock::time_point next = now + std::chrono::milliseconds(kIdleWaitMs);
         for (const Stream& s : streams_)
             if (s.media && s.due < next) next = s.due;
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
+        // Whole milliseconds, rounded up: a frame goes out up to a millisecond
+        // late rather than the thread spinning until it is due.
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(next - now);
         if (!idle(int(std::max<long long>(0, waitMs.count())))) return;
         const Clock::time_point sendTime = Clock::now();
         for (Stream& s : streams_) {
