@@ -26,7 +26,7 @@ TEST(ScenarioFile, SetsChannelsEventsFloodAndFaults) {
     EXPECT_EQ(s.audioRate, 8000);
     EXPECT_DOUBLE_EQ(s.keepAliveProbe, 2.5);
     EXPECT_EQ(s.emergencyServer, "PNL_4100");
-    const dvrsim::ChannelSpec& c = s.channels[1];
+    const dvrsim::ChannelSettings& c = s.channels[1];
     EXPECT_EQ(c.name, "Back Door");
     EXPECT_FALSE(c.enable);
     EXPECT_EQ(c.coding, 5);

@@ -28,9 +28,9 @@ std::vector<std::string> pieces(const std::string& text) {
 
 }  // namespace
 
-std::vector<Account> initialAccounts(const std::vector<UserSpec>& users) {
+std::vector<Account> initialAccounts(const std::vector<UserOption>& users) {
     std::vector<Account> accounts{{"Admin", Zu::Settings::defaultUserPassword(), 17}};
-    for (const UserSpec& u : users) {
+    for (const UserOption& u : users) {
         bool replaced = false;
         for (Account& a : accounts) {
             if (!sameName(a.name, u.name)) continue;

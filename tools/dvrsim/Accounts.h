@@ -19,7 +19,7 @@ enum class LoginCheck { Accepted, UnknownUser, WrongPassword };
 // The accounts before any upload: "Admin" with the default recorder-user
 // password setting and permission 17, then each --user added, or replacing the
 // account whose name matches without regard to letter case.
-std::vector<Account> initialAccounts(const std::vector<UserSpec>& users);
+std::vector<Account> initialAccounts(const std::vector<UserOption>& users);
 
 // The first account whose name equals `name` without regard to letter case
 // decides: its password must equal `password` exactly and in full.

@@ -45,21 +45,21 @@ std::vector<uint8_t> cleanAccessUnit(const std::vector<NalUnit>& units, bool key
     return out;
 }
 
-bool buildVideo(const ChannelSpec& spec, ChannelMedia* m, int frames, int keyInterval,
+bool buildVideo(const ChannelSettings& settings, ChannelMedia* m, int frames, int keyInterval,
                 std::string* error) {
-    const PictureSize size = pictureSize(spec.resolution);
+    const PictureSize size = pictureSize(settings.resolution);
     Picture picture;
     picture.allocate(size.width, size.height);
 
-    if (spec.coding == int(Coding::Jpeg)) {
+    if (settings.coding == int(Coding::Jpeg)) {
         for (int f = 0; f < frames; ++f) {
             drawChannelPicture(&picture, m->channel, f, frames);
             std::vector<uint8_t> payload(kPictureHeader, 0);
             payload[4] = uint8_t(size.height / 16);
             payload[5] = uint8_t(size.width / 16);
-            payload[48] = uint8_t(spec.quality);
+            payload[48] = uint8_t(settings.quality);
             std::vector<uint8_t> scan;
-            if (!encodeJpegScan(picture, spec.quality, &scan, error)) return false;
+            if (!encodeJpegScan(picture, settings.quality, &scan, error)) return false;
             payload.insert(payload.end(), scan.begin(), scan.end());
             m->payloads.push_back(std::move(payload));
             m->key.push_back(true);
@@ -94,7 +94,7 @@ bool buildVideo(const ChannelSpec& spec, ChannelMedia* m, int frames, int keyInt
             return false;
         }
         std::vector<uint8_t> payload;
-        if (spec.coding == int(Coding::H264Slice)) {
+        if (settings.coding == int(Coding::H264Slice)) {
             if (m->payloads.empty() &&
                 !rewriter.setEncoderSets({sps.data(), sps.size()}, {pps.data(), pps.size()},
                                          size.width, size.height, error))
@@ -124,8 +124,8 @@ bool buildVideo(const ChannelSpec& spec, ChannelMedia* m, int frames, int keyInt
     return true;
 }
 
-bool buildAudio(const Scenario& scenario, const ChannelSpec& spec, int model, ChannelMedia* m,
-                std::string* error) {
+bool buildAudio(const Scenario& scenario, const ChannelSettings& settings, int model,
+                ChannelMedia* m, std::string* error) {
     const bool ima = usesImaAudio(model);
     m->audioRate = ima ? 8000 : scenario.audioRate;
     m->tailSamples = ima ? imaSamplesPerBlock(kImaBlockBytes) : kG726TailSamples;
@@ -134,7 +134,7 @@ bool buildAudio(const Scenario& scenario, const ChannelSpec& spec, int model, Ch
     const long tails =
         std::max(1L, std::lround(scenario.clipSeconds * m->audioRate / m->tailSamples));
     const size_t samples = size_t(tails) * size_t(m->tailSamples);
-    m->tone = loopedToneFrequency(spec.tone, m->audioRate, samples);
+    m->tone = loopedToneFrequency(settings.tone, m->audioRate, samples);
     const std::vector<int16_t> pcm = toneSamples(m->tone, m->audioRate, samples);
     return ima ? encodeImaBlocks(pcm, kImaBlockBytes, &m->audio, error)
                : encodeG726(pcm, &m->audio, error);
@@ -152,19 +152,19 @@ bool buildChannelMedia(const Scenario& scenario, int model, int channel, Channel
         *error = "no such channel";
         return false;
     }
-    const ChannelSpec& spec = scenario.channels[size_t(channel)];
+    const ChannelSettings& settings = scenario.channels[size_t(channel)];
     ChannelMedia m;
     m.channel = channel;
-    m.coding = spec.coding;
-    m.resolutionCode = spec.resolution;
-    m.frameRateCode = spec.frameRate;
-    m.framesPerSecond = framesPerSecond(spec.frameRate);
+    m.coding = settings.coding;
+    m.resolutionCode = settings.resolution;
+    m.frameRateCode = settings.frameRate;
+    m.framesPerSecond = framesPerSecond(settings.frameRate);
     const int keyInterval = std::max(1, int(std::lround(m.framesPerSecond)));
     const int loops = std::max(
         1, int(std::lround(scenario.clipSeconds * m.framesPerSecond / double(keyInterval))));
-    if (!buildVideo(spec, &m, keyInterval * loops, keyInterval, error)) return false;
-    if (spec.audio && spec.coding != int(Coding::Jpeg) &&
-        !buildAudio(scenario, spec, model, &m, error))
+    if (!buildVideo(settings, &m, keyInterval * loops, keyInterval, error)) return false;
+    if (settings.audio && settings.coding != int(Coding::Jpeg) &&
+        !buildAudio(scenario, settings, model, &m, error))
         return false;
     for (const auto& p : m.payloads) {
         if (p.size() + m.tailBytes > kClientPayloadCapacity) {

@@ -62,7 +62,7 @@ constexpr CameraKind kCameraKinds[] = {
     {"PANIC_CAMERA", 1, 1, 0, false},   {"NETPANIC_CAMERA", 2, 0, 0, true},
 };
 
-void writeCamera(Zu::IniFile& d, int i, const ChannelSpec& c, bool emergencyPopup) {
+void writeCamera(Zu::IniFile& d, int i, const ChannelSettings& c, bool emergencyPopup) {
     const int n = i + 1;
     for (const CameraKind& kind : kCameraKinds) {
         const std::string s = section(kind.prefix, n);
@@ -114,7 +114,7 @@ void writeCamera(Zu::IniFile& d, int i, const ChannelSpec& c, bool emergencyPopu
 
 void writeAlarms(Zu::IniFile& d, const Scenario& s) {
     for (int i = 0; i < kChannels; ++i) {
-        const AlarmSpec& out = s.alarmOuts[size_t(i)];
+        const AlarmSettings& out = s.alarmOuts[size_t(i)];
         const std::string o = section("ALARMOUT", i + 1);
         d.setInt(o, "duration", 3);
         d.setString(o, "schedule", repeated("0", 192));
@@ -125,7 +125,7 @@ void writeAlarms(Zu::IniFile& d, const Scenario& s) {
         d.setInt(o, "enable", out.enable ? 1 : 0);
         d.setInt(o, "type", 1);
 
-        const AlarmSpec& in = s.alarmIns[size_t(i)];
+        const AlarmSettings& in = s.alarmIns[size_t(i)];
         const std::string a = section("ALARMIN", i + 1);
         d.setString(a, "linkAlarm", flagsWith(-1));
         d.setString(a, "linkCamera", flagsWith(i));

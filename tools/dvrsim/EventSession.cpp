@@ -20,7 +20,7 @@ EventSession::~EventSession() {
 void EventSession::serve() {
     group_ = loginSecondary();
     if (!group_) return;
-    const FloodSpec& f = recorder_.scenario().flood;
+    const FloodPlan& f = recorder_.scenario().flood;
     while (!isStopRequested() && !group_->ended()) {
         const auto now = std::chrono::steady_clock::now();
         group_->advance(now);
@@ -35,7 +35,7 @@ void EventSession::serve() {
 
 bool EventSession::flood() {
     flooded_ = true;
-    const FloodSpec& f = recorder_.scenario().flood;
+    const FloodPlan& f = recorder_.scenario().flood;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(f.seconds);
     const int cameras = recorder_.cameras();
     for (int i = 0; i < f.count && !isStopRequested(); ++i) {

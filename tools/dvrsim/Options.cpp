@@ -12,13 +12,13 @@ namespace {
 constexpr size_t kMaxFieldText = 19;  // a 20-byte wire field keeps its NUL
 constexpr size_t kMaxFirmwareText = 9;
 
-bool parseUser(const std::string& value, UserSpec* out, std::string* error) {
+bool parseUser(const std::string& value, UserOption* out, std::string* error) {
     const size_t colon = value.find(':');
     if (colon == std::string::npos || colon == 0) {
         *error = "--user needs NAME:PASSWORD[:PERMISSION]";
         return false;
     }
-    UserSpec u;
+    UserOption u;
     u.name = value.substr(0, colon);
     std::string rest = value.substr(colon + 1);
     // A trailing ":digits" is the permission; a password may hold other colons.
@@ -130,7 +130,7 @@ ParseResult parseOptions(int argc, char** argv, Options* out, std::string* error
             o.loginId = uint32_t(n);
         } else if (arg == "--user") {
             std::string text;
-            UserSpec u;
+            UserOption u;
             if (!next(&text) || !parseUser(text, &u, error)) return ParseResult::Error;
             o.users.push_back(u);
         } else if (arg == "--refuse") {

@@ -7,7 +7,7 @@
 namespace dvrsim {
 
 // One --user NAME:PASSWORD[:PERMISSION].
-struct UserSpec {
+struct UserOption {
     std::string name;
     std::string password;
     int permission = 17;  // Setup (0x01) and Search (0x10)
@@ -28,7 +28,7 @@ struct Options {
     std::string name = "DVR-SIM";
     std::string firmware = "1.0.0";
     uint32_t loginId = 1;  // the first login id handed out; each login takes the next
-    std::vector<UserSpec> users;
+    std::vector<UserOption> users;
     int refuse = -1;  // a refusal code for every login, or -1
     std::string scenarioPath;
     std::string journalPath;

@@ -30,7 +30,7 @@ std::string numbered(const char* format, int n) {
 
 void applyStandardDefaults(Scenario* s) {
     for (int i = 0; i < kChannels; ++i) {
-        ChannelSpec& c = s->channels[size_t(i)];
+        ChannelSettings& c = s->channels[size_t(i)];
         c.resolution = s->videoStandard == 1 ? 10 : 0;
         c.frameRate = s->videoStandard == 1 ? 20 : 0;
     }
@@ -122,7 +122,7 @@ bool readGeneral(const Zu::IniFile& ini, Scenario* s, std::string* error) {
     });
 }
 
-bool readChannel(const Zu::IniFile& ini, const std::string& section, ChannelSpec* c,
+bool readChannel(const Zu::IniFile& ini, const std::string& section, ChannelSettings* c,
                  std::string* error) {
     SectionReader r(ini, section, error);
     if (!r.run({
@@ -155,7 +155,7 @@ bool readChannel(const Zu::IniFile& ini, const std::string& section, ChannelSpec
     return true;
 }
 
-bool readAlarm(const Zu::IniFile& ini, const std::string& section, AlarmSpec* a,
+bool readAlarm(const Zu::IniFile& ini, const std::string& section, AlarmSettings* a,
                std::string* error) {
     SectionReader r(ini, section, error);
     return r.run({
@@ -254,7 +254,7 @@ int sectionNumber(const std::string& section, const std::string& prefix, int lim
 Scenario defaultScenario() {
     Scenario s;
     for (int i = 0; i < kChannels; ++i) {
-        ChannelSpec& c = s.channels[size_t(i)];
+        ChannelSettings& c = s.channels[size_t(i)];
         c.name = numbered("CAM%02d", i + 1);
         c.tone = 250.0 + 125.0 * i;
         s.alarmIns[size_t(i)].name = numbered("ALARM%02d", i + 1);

@@ -11,7 +11,7 @@ namespace dvrsim {
 
 constexpr int kChannels = 16;
 
-struct ChannelSpec {
+struct ChannelSettings {
     std::string name;    // camera name in the configuration document
     bool enable = true;  // a disabled camera sends no frames
     int coding = 0;      // 0, 2, 4 or 5
@@ -22,7 +22,7 @@ struct ChannelSpec {
     int quality = 2;     // JPEG quality code 1..4 (coding 4)
 };
 
-struct AlarmSpec {
+struct AlarmSettings {
     std::string name;
     bool enable = true;
     int state = 0;  // initial state
@@ -49,7 +49,7 @@ struct ScriptEvent {
 };
 
 // A burst of event notices on the event connection, bounded in count and time.
-struct FloodSpec {
+struct FloodPlan {
     double at = 0;
     int count = 0;  // 0: no flood
     double seconds = 10;
@@ -81,11 +81,11 @@ struct Scenario {
     bool preEncode = false;                // build every channel's media at start
     double clipSeconds = 2;                // length of the looped media of a channel
 
-    std::array<ChannelSpec, kChannels> channels;
-    std::array<AlarmSpec, kChannels> alarmIns;
-    std::array<AlarmSpec, kChannels> alarmOuts;
+    std::array<ChannelSettings, kChannels> channels;
+    std::array<AlarmSettings, kChannels> alarmIns;
+    std::array<AlarmSettings, kChannels> alarmOuts;
     std::vector<ScriptEvent> events;  // in [EVENT+n] order
-    FloodSpec flood;
+    FloodPlan flood;
 
     // [FAULTS]
     int protocolVersion = 1;  // of the server description
