@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "events/EventText.h"
+
+namespace {
+
+class UtcZone : public testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        tzset();
+    }
+};
+
+using EventRowTest = UtcZone;
+
+TEST_F(EventRowTest, CameraEventTexts) {
+    struct {
+        uint16_t code;
+        const char* message;
+        int icon;
+        int rebuiltIcon;
+    } cases[] = {{0x0001, "CH 4 Motion", events::kIconMotion, events::kIconMotion},
+                 {0x0002, "CH 4 AlarmIn", events::kIconAlarmIn, events::kIconAlarmIn},
+                 {0x0003, "CH 4 Arm+Mot", events::kIconBoth, events::kIconBoth},
+                 {0x0004, "CH 4 ", events::kIconLog, events::kIconNoneRebuilt}};
+    for (const auto& c : cases) {
+        events::EventRecord r{"DVR-1", 0, c.code, 1241185507, 0, "4"};
+        events::EventRow row = events::makeRow(r);
+        EXPECT_EQ(row.source, "DVR-1");
+        EXPECT_EQ(row.dateTime, "2009-05-01 13:45:07");
+        EXPECT_EQ(row.message, c.message);
+        EXPECT_EQ(row.channel, 4);
+        EXPECT_EQ(row.icon, c.icon) << c.code;
+        EXPECT_EQ(events::makeRow(r, true).icon, c.rebuiltIcon) << c.code;
+    }
+}
+
+TEST_F(EventRowTest, LogTextStopsAtItsFirstDotWithinSeventyNineCharacters) {
+    struct {
+        std::string text;
+        std::string message;
+    } cases[] = {{"Power On. Disk 1 ok.", "Power On."},         {"No dot here", "No dot here"},
+                 {".leading dot only", ".leading dot only"},    {"..", ".."},
+                 {std::string(100, 'x'), std::string(79, 'x')}, {"", ""}};
+    for (const auto& c : cases) {
+        events::EventRow row = events::makeRow({"S", 100, 101, 0, 0, c.text});
+        EXPECT_EQ(row.message, c.message) << c.text;
+        EXPECT_EQ(row.icon, events::kIconLog);
+    }
+}
+
+TEST(LogCategoryTest, RangesOfTheLogFilter) {
+    using events::LogCategory;
+    struct {
+        uint16_t code;
+        LogCategory in;
+        LogCategory out;
+    } cases[] = {{250, LogCategory::Setup, LogCategory::System},
+                 {100, LogCategory::System, LogCategory::Setup},
+                 {499, LogCategory::Search, LogCategory::Network},
+                 {999, LogCategory::Backup, LogCategory::Event},
+                 {8999, LogCategory::Event, LogCategory::Error},
+                 {9000, LogCategory::Error, LogCategory::Event},
+                 {50, LogCategory::All, LogCategory::None}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(events::logCodeInCategory(c.code, c.in)) << c.code;
+        EXPECT_FALSE(events::logCodeInCategory(c.code, c.out)) << c.code;
+    }
+}
+
+// A small RFC 4180 reader, to read back what the export wrote.
+std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false, wasQuoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            rows.back().push_back(field);
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            rows.back().push_back(field);
+            field.clear();
+            wasQuoted = false;
+            rows.emplace_back();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    if (rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
+    std::vector<events::EventRow> rows = {
+        {"plain", "2009-05-01 13:45:07", "Power On.", 3, 0},
+        {"comma,server", "2009-05-01 13:45:08", "say \"hi\", then\r\nleave", 3, 0},
+        {"=HYPERLINK(\"x\")", "2009-05-01 13:45:09", "+1", 3, 0},
+        {"@SUM(A1)", "2009-05-01 13:45:10", "-2,3", 3, 0},
+    };
+    std::string csv = events::csvHeader();
+    for (const auto& r : rows)
+        csv += events::csvLine(r);
+    auto parsed = parseCsv(csv);
+    ASSERT_EQ(parsed.size(), 5u);
+    EXPECT_EQ(parsed[0], (std::vector<std::string>{"Server Name", "Date/Time", "Message"}));
+    EXPECT_EQ(parsed[1], (std::vector<std::string>{"plain", "2009-05-01 13:45:07", "Power On."}));
+    EXPECT_EQ(parsed[2], (std::vector<std::string>{"comma,server", "2009-05-01 13:45:08",
+                                                   "say \"hi\", then\r\nleave"}));
+    EXPECT_EQ(parsed[3],
+              (std::vector<std::string>{"'=HYPERLINK(\"x\")", "2009-05-01 13:45:09", "'+1"}));
+    EXPECT_EQ(parsed[4], (std::vector<std::string>{"'@SUM(A1)", "2009-05-01 13:45:10", "'-2,3"}));
+}
+
+TEST(CsvExportTest, ProposedNameAndSingleLine) {
+    EXPECT_EQ(events::proposedCsvName("2009-05-01 13:45:07"), "2009-05-01 13_45_07.csv");
+    EXPECT_EQ(events::singleLine("a\tb\r\nc"), "a b  c");
+}
+
+}  // namespace
