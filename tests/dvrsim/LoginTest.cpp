@@ -69,17 +69,53 @@ TEST(CommandLogin, DescriptionThenAcceptedResultThenDocumentOnRequest) {
         EXPECT_EQ(doc.getString("CAMERA+16", "name", ""), "CAM16");
         EXPECT_EQ(doc.getInt("CAMERA+3", "enable", -1), 1);
         EXPECT_EQ(doc.getString("SYSTEM", "name", ""), "Gate");
+        // The factory user table: Admin with Setup and Search first.
         const auto ids = pieces(doc.getString("USER", "id", ""));
+        const auto permissions = pieces(doc.getString("USER", "permission", ""));
         const auto passwords = pieces(doc.getString("USER", "password", ""));
-        ASSERT_EQ(ids.size(), 1u);
+        ASSERT_EQ(ids.size(), 20u);
+        ASSERT_EQ(permissions.size(), 20u);
+        ASSERT_EQ(passwords.size(), 20u);
+        EXPECT_EQ(doc.getInt("USER", "userCount", 0), 20);
         EXPECT_EQ(ids[0], "Admin");
-        EXPECT_EQ(pieces(doc.getString("USER", "permission", "")), std::vector<std::string>{"17"});
-        ASSERT_EQ(passwords.size(), 1u);
+        EXPECT_EQ(permissions[0], "17");
         EXPECT_EQ(passwords[0].size(), 80u) << "40 enciphered characters in hexadecimal";
         std::string clear;
         ASSERT_TRUE(Zu::PasswordCipher::decode(passwords[0], &clear));
         EXPECT_EQ(clear, "00000000");
     }
+    // Every camera of the model is in the document with its live settings.
+    Zu::IniFile doc;
+    ASSERT_EQ(doc.parse(readDocument(s)), 0);
+    EXPECT_EQ(doc.getInt("CAMERA+8", "enable", -1), 1);
+    EXPECT_EQ(doc.getInt("CAMERA+9", "enable", -1), 0) << "model 5 has eight cameras";
+    EXPECT_EQ(doc.getInt("CAMERA+1", "fps", -1), 0) << "30 frames per second";
+    EXPECT_EQ(doc.getInt("CAMERA+1", "size", -1), 0) << "704x480";
+    EXPECT_EQ(doc.getInt("NETSERVER", "tcpPort", -1), sim.port());
+}
+
+TEST(CommandLogin, DocumentFollowsTheScenario) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({},
+                          "[GENERAL]\nvideoStandard = 1\nemergencyServer = Marrowind\n"
+                          "[CHANNEL+2]\nname = Back Door\nenable = 0\nframeRate = 22\n"
+                          "resolution = 12\naudio = 1\n[ALARMIN+3]\nname = Gate\n"));
+    Session s;
+    ASSERT_TRUE(openSession(sim.port(), &s));
+    Zu::IniFile doc;
+    ASSERT_EQ(doc.parse(readDocument(s)), 0);
+    EXPECT_EQ(doc.getString("CAMERA+2", "name", ""), "Back Door");
+    EXPECT_EQ(doc.getString("NETMOTION_CAMERA+2", "name", ""), "Back Door");
+    EXPECT_EQ(doc.getInt("CAMERA+2", "enable", -1), 0);
+    EXPECT_EQ(doc.getInt("CAMERA+2", "fps", -1), 22);
+    EXPECT_EQ(doc.getInt("CAMERA+2", "size", -1), 12);
+    EXPECT_EQ(doc.getInt("CAMERA+2", "audioEnable", -1), 1);
+    EXPECT_EQ(doc.getInt("CAMERA+1", "fps", -1), 20) << "PAL: 25 frames per second";
+    EXPECT_EQ(doc.getInt("SYSTEM", "videoType", -1), 1);
+    EXPECT_EQ(doc.getString("ALARMIN+3", "name", ""), "Gate");
+    EXPECT_EQ(doc.getString("NETSERVER", "emergencySvr", ""), "Marrowind");
+    EXPECT_EQ(doc.getInt("EMERGENCY+1", "popup", -1), 1);
+    EXPECT_EQ(s.description.bytes[30], 1) << "the description says PAL too";
 }
 
 TEST(CommandLogin, AccountsRefuseWithTheRightCode) {

@@ -7,7 +7,6 @@
 #include "dvrsim/TextNumbers.h"
 #include "foundation/IniFile.h"
 #include "foundation/PasswordCipher.h"
-#include "foundation/Settings.h"
 
 namespace dvrsim {
 
@@ -27,23 +26,6 @@ std::vector<std::string> pieces(const std::string& text) {
 }
 
 }  // namespace
-
-std::vector<Account> initialAccounts(const std::vector<UserOption>& users) {
-    std::vector<Account> accounts{{"Admin", Zu::Settings::defaultUserPassword(), 17}};
-    for (const UserOption& u : users) {
-        bool replaced = false;
-        for (Account& a : accounts) {
-            if (!sameName(a.name, u.name)) continue;
-            a.name = u.name;
-            a.password = u.password;
-            if (u.hasPermission) a.permission = u.permission;
-            replaced = true;
-            break;
-        }
-        if (!replaced) accounts.push_back({u.name, u.password, u.permission});
-    }
-    return accounts;
-}
 
 LoginCheck checkLogin(const std::vector<Account>& accounts, const std::string& name,
                       const std::string& password, Account* matched) {

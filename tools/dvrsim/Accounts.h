@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "dvrsim/Options.h"
-
 namespace dvrsim {
 
 // One user of the recorder: the users of its configuration document.
@@ -15,11 +13,6 @@ struct Account {
 };
 
 enum class LoginCheck { Accepted, UnknownUser, WrongPassword };
-
-// The accounts before any upload: "Admin" with the default recorder-user
-// password setting and permission 17, then each --user added, or replacing the
-// account whose name matches without regard to letter case.
-std::vector<Account> initialAccounts(const std::vector<UserOption>& users);
 
 // The first account whose name equals `name` without regard to letter case
 // decides: its password must equal `password` exactly and in full.

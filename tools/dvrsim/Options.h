@@ -10,7 +10,7 @@ namespace dvrsim {
 struct UserOption {
     std::string name;
     std::string password;
-    int permission = 17;  // Setup (0x01) and Search (0x10)
+    int permission = 17;  // Setup (0x01) and Search (0x10) for a new name
     bool hasPermission = false;
 };
 

@@ -21,7 +21,6 @@ Recorder::Recorder(const Options& options, const Scenario& scenario)
     : options_(options),
       scenario_(scenario),
       media_(scenario_, options.model),
-      accounts_(initialAccounts(options.users)),
       nextLoginId_(options.loginId) {}
 
 Recorder::~Recorder() {
@@ -42,19 +41,21 @@ bool Recorder::start(std::string* error) {
     }
     DocumentInputs in;
     in.scenario = &scenario_;
+    in.model = options_.model;
     in.serverName = options_.name;
     in.host = options_.host;
     in.port = acceptor_->basePort();
     in.discoveryPort = discoveryPort();
-    in.accounts = accounts_;
-    const std::string document = buildConfigDocument(in);
-    if (document.empty()) {
-        *error = "the passwords of the configuration document cannot be enciphered";
-        return false;
-    }
+    in.users = options_.users;
+    const std::string document = buildConfigDocument(in, error);
+    if (document.empty()) return false;
+    // The accounts are the users of the document.
+    std::vector<Account> accounts;
+    if (!accountsFromDocument(document, &accounts, error)) return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         document_ = document;
+        accounts_ = accounts;
     }
     if (media_.start() != 0 || acceptor_->start() != 0 ||
         (discovery_ && discovery_->start() != 0)) {
