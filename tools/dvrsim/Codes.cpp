@@ -1,5 +1,7 @@
 #include "dvrsim/Codes.h"
 
+#include "config/DefaultDocument.h"
+
 namespace dvrsim {
 
 PictureSize pictureSize(int resolutionCode) {
@@ -60,47 +62,28 @@ bool isModelCode(int model) {
     return model >= 1 && model <= 9;
 }
 
+namespace {
+
+// The model's counts as the configuration library knows them; a model
+// outside 1..9 counts as model 6.
+DVR::ModelCounts countsOf(int model) {
+    DVR::ModelCounts counts;
+    if (!DVR::modelCounts(model, &counts)) DVR::modelCounts(6, &counts);
+    return counts;
+}
+
+}  // namespace
+
 int cameraCount(int model) {
-    switch (model) {
-        case 1:
-        case 4:
-        case 7:
-            return 4;
-        case 2:
-        case 5:
-        case 8:
-            return 8;
-        default:
-            return 16;
-    }
+    return countsOf(model).cameras;
 }
 
 int alarmInCount(int model) {
-    switch (model) {
-        case 1:
-        case 4:
-        case 7:
-        case 8:
-        case 9:
-            return 4;
-        case 2:
-        case 5:
-            return 8;
-        default:
-            return 16;
-    }
+    return countsOf(model).alarmInputs;
 }
 
 int alarmOutCount(int model) {
-    switch (model) {
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-            return 4;
-        default:
-            return 1;
-    }
+    return countsOf(model).alarmOutputs;
 }
 
 bool usesImaAudio(int model) {
