@@ -166,24 +166,35 @@ TEST_F(ServerSessionTest, LiveFramesReachTheHookWithTheirHeaderFields) {
     EXPECT_TRUE(keySeen[0] && keySeen[1]) << "each stream starts with a key frame";
 }
 
-TEST_F(ServerSessionTest, KeepAliveProbesAreAnsweredBothWays) {
-    // The client probes after a silent receive limit; the simulator probes
-    // after half a second of client silence and the client echoes it.
-    ASSERT_TRUE(sim_.start({}, "[GENERAL]\nkeepAliveProbe = 0.5\n"));
+TEST_F(ServerSessionTest, ASilentRecorderIsProbedAndItsAnswerKeepsTheConnection) {
+    // The client probes after a silent receive limit (shortened here).
+    ASSERT_TRUE(sim_.start());
     SocketClient::TimeLimits limits;
     limits.receiveMs = 300;
     limits.idleSeconds = 0;
     session_.setTimeLimitsForTest(limits, 10000);
     session_.connectServer(settingsFor(sim_));
     ASSERT_TRUE(listener_.waitForEvent("configuration"));
-    ASSERT_TRUE(listener_.waitForEvent("keepAliveEcho"));
-    ASSERT_TRUE(listener_.waitFor([&] {
+    auto answers = [&] {
+        int n = 0;
         for (const JournalEntry& e : sim_.journal("command", "out"))
-            if (e.type == protocol::type::kKeepAliveReply) return true;
-        return false;
-    })) << "the client's probe was not answered";
+            n += e.type == protocol::type::kKeepAliveReply;
+        return n;
+    };
+    ASSERT_TRUE(listener_.waitFor([&] { return answers() >= 3; })) << "no probes answered";
+    EXPECT_TRUE(session_.isLoggedIn()) << "answered probes keep the connection";
+    EXPECT_FALSE(listener_.saw("disconnected"));
+}
+
+TEST_F(ServerSessionTest, TheRecordersProbeIsEchoed) {
+    ASSERT_TRUE(connect({}, "[GENERAL]\nkeepAliveProbe = 0.5\n"));
+    ASSERT_TRUE(listener_.waitForEvent("keepAliveEcho"));
+    int echoes = 0;
+    for (const JournalEntry& e : sim_.journal("command", "in"))
+        echoes += e.type == protocol::type::kKeepAlive;
+    EXPECT_GE(echoes, 1);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_TRUE(session_.isLoggedIn()) << "probes keep the connection";
+    EXPECT_TRUE(session_.isLoggedIn()) << "echoed probes keep the connection";
     EXPECT_FALSE(listener_.saw("disconnected"));
 }
 
