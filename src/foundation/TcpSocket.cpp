@@ -77,8 +77,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     struct sockaddr_in addr {};
     const char* error = nullptr;
     if (!resolveIPv4(host.c_str(), port, SOCK_STREAM, &addr, &error)) {
-        printf("TcpSocket::connectToHost %s: %s\n", host.c_str(),
-               error ? error : "name resolution failed");
+        fprintf(stderr, "%s\n", error ? error : "name resolution failed");
         return fail(-1);
     }
     if (timeout != 0 && !setBlocking(fd, false)) return fail(-1);
