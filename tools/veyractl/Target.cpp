@@ -1,9 +1,14 @@
 // Which recorder a sub-command talks to, and for how long.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "Commands.h"
 #include "RecorderConnection.h"
+#include "foundation/AbstractSocket.h"
 #include "shell/ServerRegistry.h"
 
 int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
@@ -81,6 +86,15 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
                  const Deadline& deadline) {
     ServerSession::Settings settings;
     if (int status = resolveTarget(context, &settings)) return status;
+    // A name that does not resolve fails here, quietly: the connection would
+    // write the resolver's text to standard error beside the failure line.
+    sockaddr_in address{};
+    if (!Zu::resolveIPv4(settings.host.c_str(), settings.port, SOCK_STREAM, &address, nullptr)) {
+        char text[512];
+        snprintf(text, sizeof text, ServerSession::kConnectFailed,
+                 (settings.name.empty() ? settings.host : settings.name).c_str());
+        return context.console.fail(text);
+    }
     std::string reason;
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
     return 0;
