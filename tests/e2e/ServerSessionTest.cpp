@@ -3,6 +3,7 @@
 // keep-alive, refusals and bad input from the recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -62,15 +63,21 @@ TEST_F(ServerSessionTest, LoginOpensLiveEventAudioBackupInOrderWithTheLoginId) {
         ASSERT_TRUE(listener_.waitFor([&] { return session_.isLoggedIn(link); }))
             << ServerSession::linkName(link);
 
-    // The logins as the recorder saw them: the command connection with id 0,
-    // then live, event, audio and backup, each with the command's login id.
-    std::vector<std::string> order;
+    // The logins as the recorder saw them, each at its own port: the command
+    // connection's first with id 0, then live, event, audio and backup with
+    // the command's login id. (The recorder reads each connection on a thread
+    // of its own, so its journal does not keep the order of the last four;
+    // the order is the one the session reports below.)
+    std::vector<std::string> logins;
     for (const JournalEntry& e : sim_.journal()) {
         if (e.dir != "in" || e.type != protocol::type::kLogin) continue;
-        order.push_back(e.conn);
+        logins.push_back(e.conn);
         EXPECT_EQ(loginIdOf(e), e.conn == "command" ? 0u : 4242u) << e.conn;
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"command", "live", "event", "audio", "backup"}));
+    ASSERT_EQ(logins.size(), 5u);
+    EXPECT_EQ(logins[0], "command");
+    std::sort(logins.begin() + 1, logins.end());
+    EXPECT_EQ(logins, (std::vector<std::string>{"command", "audio", "backup", "event", "live"}));
 
     std::vector<std::string> connects;
     for (const std::string& e : listener_.events())
