@@ -35,20 +35,32 @@ void CGop::storeHeader() {
     hdr_.serialize(buffer_.get());
 }
 
+// Reads a block's GOP header (in the form `compact` says) and checks that its
+// frames can be taken: at most 30, a channel below 16, every payload inside
+// the block. `payloads` gets the sum of their sizes.
+bool CGop::checkBlock(const char* name, bool compact, const uint8_t* block, size_t length,
+                      CGopHdr* h, uint64_t* payloads) {
+    const size_t slots = compact ? kSlotsOffset : kPaddedSlotSize;
+    const size_t stride = compact ? CDataHdr::kSize : kPaddedSlotSize;
+    const size_t payloadStart = compact ? kPayloadOffset : kPaddedPayloadOffset;
+    if (!block || length < payloadStart ||
+        !(compact ? h->parseCompact(block, length) : h->parse(block, length))) {
+        printf("CGop::%s short block length:%zu\n", name, length);
+        return false;
+    }
+    if (h->frameCount() > kMaxFrames || h->ch() >= kMaxChannels ||
+        !payloadsFit(block + slots, stride, h->frameCount(), payloadStart, length, payloads)) {
+        printf("CGop::%s bad block ch:%d frames:%d length:%zu\n", name, h->ch(), h->frameCount(),
+               length);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<CGop> CGop::fromCompactBlock(const uint8_t* block, size_t length) {
     CGopHdr h;
-    if (!block || length < kPayloadOffset || !h.parseCompact(block, length)) {
-        printf("CGop::fromCompactBlock short block length:%zu\n", length);
-        return nullptr;
-    }
     uint64_t payloads = 0;
-    if (h.frameCount() > kMaxFrames || h.ch() >= kMaxChannels ||
-        !payloadsFit(block + kSlotsOffset, CDataHdr::kSize, h.frameCount(), kPayloadOffset, length,
-                     &payloads)) {
-        printf("CGop::fromCompactBlock bad block ch:%d frames:%d length:%zu\n", h.ch(),
-               h.frameCount(), length);
-        return nullptr;
-    }
+    if (!checkBlock("fromCompactBlock", true, block, length, &h, &payloads)) return nullptr;
     auto gop = std::make_unique<CGop>(length);
     std::memcpy(gop->buffer_.get(), block, length);
     gop->hdr_ = h;
@@ -62,18 +74,8 @@ std::unique_ptr<CGop> CGop::fromCompactBlock(const uint8_t* block, size_t length
 
 std::unique_ptr<CGop> CGop::fromPaddedBlock(const uint8_t* block, size_t length) {
     CGopHdr h;
-    if (!block || length < kPaddedPayloadOffset || !h.parse(block, length)) {
-        printf("CGop::fromPaddedBlock short block length:%zu\n", length);
-        return nullptr;
-    }
     uint64_t payloads = 0;
-    if (h.frameCount() > kMaxFrames || h.ch() >= kMaxChannels ||
-        !payloadsFit(block + kPaddedSlotSize, kPaddedSlotSize, h.frameCount(), kPaddedPayloadOffset,
-                     length, &payloads)) {
-        printf("CGop::fromPaddedBlock bad block ch:%d frames:%d length:%zu\n", h.ch(),
-               h.frameCount(), length);
-        return nullptr;
-    }
+    if (!checkBlock("fromPaddedBlock", false, block, length, &h, &payloads)) return nullptr;
     auto gop = std::make_unique<CGop>(length);
     size_t pos = kPaddedPayloadOffset;
     for (int i = 0; i < h.frameCount(); ++i) {

@@ -68,6 +68,8 @@ class CGop {
     void print() const;
 
   private:
+    static bool checkBlock(const char* name, bool compact, const uint8_t* block, size_t length,
+                           CGopHdr* h, uint64_t* payloads);
     bool update(const CDataHdr& hdr);
     void storeHeader();
 

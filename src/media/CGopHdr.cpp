@@ -11,11 +11,8 @@ void CGopHdr::clear() {
     *this = CGopHdr();
 }
 
-bool CGopHdr::parse(const uint8_t* data, size_t length) {
-    if (length < 50) return false;
-    Zu::ByteReader r(data, 50);
-    event_ = r.u16le();
-    framerate_ = r.u16le();
+// The fields from `start` to `hasAudio`, in the same order in both forms.
+void CGopHdr::readCommon(Zu::ByteReader& r) {
     start_ = r.u32le();
     end_ = r.u32le();
     startTs_ = r.u32le();
@@ -32,44 +29,9 @@ bool CGopHdr::parse(const uint8_t* data, size_t length) {
     interval_ = r.u16le();
     completed_ = r.u8();
     hasAudio_ = r.u8();
-    ch_ = r.u8();
-    resolution_ = r.u8();
-    return r.ok();
 }
 
-bool CGopHdr::parseCompact(const uint8_t* data, size_t length) {
-    if (length < kSize) return false;
-    Zu::ByteReader r(data, kSize);
-    ch_ = r.u8();
-    resolution_ = r.u8();
-    event_ = r.u16le();
-    framerate_ = r.u16le();
-    r.skip(2);
-    start_ = r.u32le();
-    end_ = r.u32le();
-    startTs_ = r.u32le();
-    endTs_ = r.u32le();
-    i_ = r.u8();
-    p_ = r.u8();
-    b_ = r.u8();
-    a_ = r.u8();
-    size_ = r.u32le();
-    diskNo_ = r.u32le();
-    blkGrpNo_ = r.u32le();
-    blkNo_ = r.u32le();
-    offset_ = r.u32le();
-    interval_ = r.u16le();
-    completed_ = r.u8();
-    hasAudio_ = r.u8();
-    return r.ok();
-}
-
-void CGopHdr::serialize(uint8_t out[kSize]) const {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(kSize);
-    Zu::ByteWriter w(bytes);
-    w.u16le(event_);
-    w.u16le(framerate_);
+void CGopHdr::writeCommon(Zu::ByteWriter& w) const {
     w.u32le(start_);
     w.u32le(end_);
     w.u32le(startTs_);
@@ -86,6 +48,38 @@ void CGopHdr::serialize(uint8_t out[kSize]) const {
     w.u16le(interval_);
     w.u8(completed_);
     w.u8(hasAudio_);
+}
+
+bool CGopHdr::parse(const uint8_t* data, size_t length) {
+    if (length < 50) return false;
+    Zu::ByteReader r(data, 50);
+    event_ = r.u16le();
+    framerate_ = r.u16le();
+    readCommon(r);
+    ch_ = r.u8();
+    resolution_ = r.u8();
+    return r.ok();
+}
+
+bool CGopHdr::parseCompact(const uint8_t* data, size_t length) {
+    if (length < kSize) return false;
+    Zu::ByteReader r(data, kSize);
+    ch_ = r.u8();
+    resolution_ = r.u8();
+    event_ = r.u16le();
+    framerate_ = r.u16le();
+    r.skip(2);
+    readCommon(r);
+    return r.ok();
+}
+
+void CGopHdr::serialize(uint8_t out[kSize]) const {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kSize);
+    Zu::ByteWriter w(bytes);
+    w.u16le(event_);
+    w.u16le(framerate_);
+    writeCommon(w);
     w.u8(ch_);
     w.u8(resolution_);
     w.zeros(2);
@@ -101,22 +95,7 @@ void CGopHdr::serializeCompact(uint8_t out[kSize]) const {
     w.u16le(event_);
     w.u16le(framerate_);
     w.zeros(2);
-    w.u32le(start_);
-    w.u32le(end_);
-    w.u32le(startTs_);
-    w.u32le(endTs_);
-    w.u8(i_);
-    w.u8(p_);
-    w.u8(b_);
-    w.u8(a_);
-    w.u32le(size_);
-    w.u32le(diskNo_);
-    w.u32le(blkGrpNo_);
-    w.u32le(blkNo_);
-    w.u32le(offset_);
-    w.u16le(interval_);
-    w.u8(completed_);
-    w.u8(hasAudio_);
+    writeCommon(w);
     std::copy(bytes.begin(), bytes.end(), out);
 }
 

@@ -3,6 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace Zu {
+class ByteReader;
+class ByteWriter;
+}  // namespace Zu
+
 // The 52-byte head of a GOP buffer. Multi-byte fields are little-endian. The
 // recorder sends the same fields in a second order (the compact GOP header);
 // both forms are read and written here.
@@ -84,6 +89,9 @@ class CGopHdr {
     bool operator==(const CGopHdr&) const = default;
 
   private:
+    void readCommon(Zu::ByteReader& r);
+    void writeCommon(Zu::ByteWriter& w) const;
+
     uint16_t event_ = 0;
     uint16_t framerate_ = 0;
     uint32_t start_ = 0;

@@ -215,6 +215,7 @@ int H264Codec::DecodeAudio(const uint8_t* in, size_t length, uint8_t* out, size_
     const size_t blockBytes = kSamplesPerAudioBlock * 2;
     size_t blocks = length / kAudioBlockSize;
     if (blocks > capacity / blockBytes) blocks = capacity / blockBytes;
+    if (blocks > size_t(INT_MAX) / blockBytes) blocks = size_t(INT_MAX) / blockBytes;
     if (blocks == 0 || !openAudio()) return 0;
 
     uint8_t block[kAudioBlockSize + AV_INPUT_BUFFER_PADDING_SIZE] = {};

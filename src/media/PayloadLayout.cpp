@@ -11,7 +11,7 @@ namespace media {
 namespace {
 
 bool refuse(const char* why, const CDataHdr& hdr, uint16_t coding, size_t length) {
-    printf("putFrame %s ch:%d codec:%d size:%u length:%zu\n", why, hdr.ch(), coding, hdr.size(),
+    printf("splitPayload %s ch:%d codec:%d size:%u length:%zu\n", why, hdr.ch(), coding, hdr.size(),
            length);
     return false;
 }

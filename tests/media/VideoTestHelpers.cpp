@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/Process.h"
@@ -198,11 +199,11 @@ CDataHdr frameHeader(uint8_t ch, uint8_t type, uint8_t res, uint32_t size, uint1
 }
 
 Bytes recorderPayload(const Bytes& accessUnit, int audioBlocks, uint8_t audioFill) {
-    Bytes p(8, 0);
+    Bytes p(8 + accessUnit.size() + size_t(audioBlocks) * 1024, audioFill);
+    std::fill(p.begin(), p.begin() + 8, 0);
     p[0] = uint8_t(audioBlocks & 0x0F);
     p[1] = 0x48;  // the rest of the prefix is not read
-    p.insert(p.end(), accessUnit.begin(), accessUnit.end());
-    p.insert(p.end(), size_t(audioBlocks) * 1024, audioFill);
+    std::copy(accessUnit.begin(), accessUnit.end(), p.begin() + 8);
     return p;
 }
 
@@ -286,11 +287,11 @@ Bytes jpegScanData(const Bytes& jpeg) {
 }
 
 Bytes jpegPayload(const Bytes& scan, int width, int height, int qualityCode) {
-    Bytes p(64, 0);
+    Bytes p(64 + scan.size(), 0);
     p[4] = uint8_t(height / 16);
     p[5] = uint8_t(width / 16);
     p[48] = uint8_t(qualityCode);
-    p.insert(p.end(), scan.begin(), scan.end());
+    std::copy(scan.begin(), scan.end(), p.begin() + 64);
     return p;
 }
 
