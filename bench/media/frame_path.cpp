@@ -4,6 +4,7 @@
 // thread), and the same for coding-4 JPEG against a plain libjpeg-turbo
 // decode. Prints "figure NAME VALUE UNIT" lines:
 //   frame_path_vs_raw_N   frame path time / raw time (goal: at most 1.05)
+//   frame_path_cpu_vs_raw_N  the same in CPU time of all threads
 //   frame_path_scaling_N  frame path throughput with N panes / with 1 pane
 //                         (goal on two cores: at least 1.8)
 //   frame_path_fps_N      frames per second over all N panes
@@ -20,6 +21,7 @@ extern "C" {
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <latch>
 #include <string>
@@ -218,34 +220,60 @@ void framePath(const std::vector<Frame>& frames, int rounds) {
     if (shown == 0) fprintf(stderr, "frame path showed nothing\n");
 }
 
-// Seconds for `threads` threads to run `work` each, started together.
-double timeThreads(int threads, const std::function<void()>& work) {
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Timing {
+    double wall = 0;  // seconds from the common start to the last thread's end
+    double cpu = 0;   // CPU seconds of all the threads together
+};
+
+// `threads` threads running `work` each, started together.
+Timing timeThreads(int threads, const std::function<void()>& work) {
     std::latch ready(threads + 1);
+    std::vector<double> cpu(size_t(threads), 0.0);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i)
-        pool.emplace_back([&] {
+        pool.emplace_back([&, i] {
             ready.arrive_and_wait();
+            double start = threadCpuSeconds();
             work();
+            cpu[size_t(i)] = threadCpuSeconds() - start;
         });
     auto start = std::chrono::steady_clock::now();
     ready.arrive_and_wait();
     for (auto& t : pool)
         t.join();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Timing t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (double c : cpu)
+        t.cpu += c;
+    return t;
 }
 
-// Best of kRepeats alternating runs of each, to keep outside load out.
+// Best of kRepeats alternating runs of each, to keep outside load out. The
+// wall-clock ratio is the figure asked for; the CPU-time ratio says the same
+// when other work on the machine makes wall-clock times jump.
 void compare(const char* prefix, int threads, int framesPerThread, const std::function<void()>& raw,
              const std::function<void()>& path, double* pathFps) {
-    double bestRaw = 1e9, bestPath = 1e9;
+    Timing bestRaw{1e9, 1e9}, bestPath{1e9, 1e9};
     for (int r = 0; r < kRepeats; ++r) {
-        bestRaw = std::min(bestRaw, timeThreads(threads, raw));
-        bestPath = std::min(bestPath, timeThreads(threads, path));
+        Timing a = timeThreads(threads, raw);
+        Timing b = timeThreads(threads, path);
+        bestRaw = {std::min(bestRaw.wall, a.wall), std::min(bestRaw.cpu, a.cpu)};
+        bestPath = {std::min(bestPath.wall, b.wall), std::min(bestPath.cpu, b.cpu)};
     }
-    *pathFps = threads * framesPerThread / bestPath;
-    printf("figure %sframe_path_vs_raw_%d %.3f ratio\n", prefix, threads, bestPath / bestRaw);
+    *pathFps = threads * framesPerThread / bestPath.wall;
+    printf("figure %sframe_path_vs_raw_%d %.3f ratio\n", prefix, threads,
+           bestPath.wall / bestRaw.wall);
+    printf("figure %sframe_path_cpu_vs_raw_%d %.3f ratio\n", prefix, threads,
+           bestPath.cpu / bestRaw.cpu);
     printf("figure %sframe_path_fps_%d %.1f fps\n", prefix, threads, *pathFps);
-    printf("figure %sraw_fps_%d %.1f fps\n", prefix, threads, threads * framesPerThread / bestRaw);
+    printf("figure %sraw_fps_%d %.1f fps\n", prefix, threads,
+           threads * framesPerThread / bestRaw.wall);
 }
 
 }  // namespace
