@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "RecordingSinks.h"
@@ -277,6 +278,40 @@ TEST_F(PaneFramePathTest, BadRecorderFramesAreDropped) {
     EXPECT_EQ(path.putFrame(5, h, c5.data(), c5.size()), FrameOutcome::kRefused);
     h = frameHeader(0, 0x01, 2, 63, 5);
     EXPECT_EQ(path.putFrame(5, h, c5.data(), c5.size()), FrameOutcome::kRefused);
+}
+
+TEST_F(PaneFramePathTest, RandomPayloadsDoNoHarm) {
+    // Random bytes under every coding and resolution code, some with a valid
+    // JPEG picture header or slice length: refused, or decoded into the
+    // pane's memory and no further (ASan watches).
+    media::PaneFramePath path(0, 32);
+    video_test::RecordingAudioSink audio;
+    video_test::RecordingRecorderSink recorder;
+    recorder.recording = true;
+    path.setSinks(nullptr, &audio, &recorder);
+    std::mt19937 rng(17);
+    const uint16_t codings[] = {0, 2, 4, 5};
+    const uint8_t resCodes[] = {0, 1, 2, 10, 11, 12, 3};
+    for (int round = 0; round < 300; ++round) {
+        const uint16_t coding = codings[rng() % 4];
+        const uint8_t res = resCodes[rng() % 7];
+        Bytes p(rng() % 20000);
+        for (auto& b : p)
+            b = uint8_t(rng());
+        if (p.size() >= 64 && coding == 4) {
+            media::FrameSize fs = media::frameSize(res);
+            p[4] = uint8_t(fs.height / 16);
+            p[5] = uint8_t(fs.width / 16);
+        }
+        if (p.size() >= 64 && coding == 5 && round % 2) {
+            size_t l = p.size() - 64 - rng() % 64;
+            p[0] = uint8_t(l);
+            p[1] = uint8_t(l >> 8);
+            p[2] = uint8_t(l >> 16);
+        }
+        CDataHdr h = frameHeader(0, uint8_t(rng()), res, uint32_t(p.size()), coding);
+        path.putFrame(coding, h, p.data(), p.size());
+    }
 }
 
 TEST_F(PaneFramePathTest, RecordingWritesWholeFramesOnly) {
