@@ -36,7 +36,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 704, kHeight = 480;
 constexpr int kFrames = 150;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 constexpr int kRounds = 3;  // passes over the stream per pane and run
 
 // The ffmpeg command's libx264 stream of the test pattern, as Annex B.
