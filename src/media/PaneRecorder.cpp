@@ -1,0 +1,197 @@
+#include "media/PaneRecorder.h"
+
+#include <sys/stat.h>
+
+#include "foundation/ScopedLock.h"
+#include "media/CodeTables.h"
+
+namespace media {
+
+namespace {
+
+using Guard = Zu::ScopedLock<std::mutex>;
+
+constexpr size_t kAdpcmPiece = 16;  // IMA ADPCM block of coding 0/2 sound
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::optional<int> recordingRateCode(uint16_t coding, int cameraRateCode, int frameRateCode) {
+    switch (coding) {
+        case kCodingH264:
+        case kCodingH264Audio:
+            return cameraRateCode;
+        case kCodingH264Slice:
+            return frameRateCode;
+        default:
+            return std::nullopt;
+    }
+}
+
+double recordingFramesPerSecond(int rateCode) {
+    const int x10000 = framesPerSecondX10000(rateCode);
+    return x10000 == 0 ? 30.0 : x10000 / 10000.0;
+}
+
+RecordingAudio recordingAudio(uint16_t coding) {
+    switch (coding) {
+        case kCodingH264Audio:
+            return {17, 1, 7907, int(kAdpcmPiece)};
+        case kCodingH264Slice:
+            return {1, 1, 16000, 2};
+        default:
+            return {};
+    }
+}
+
+PaneRecorder::PaneRecorder() {
+    // Runs inside a write made under lock_.
+    file_.setNextPath([this](const std::string&) { return nextPathLocked(); });
+}
+
+PaneRecorder::~PaneRecorder() {
+    stop();
+}
+
+bool PaneRecorder::start(const std::string& path, int paneIndex, int channel, uint16_t coding,
+                         int width, int height, int rateCode) {
+    Guard guard(lock_);
+    if (recording_) file_.close();
+    recording_ = false;
+    paneIndex_ = paneIndex;
+    channel_ = channel;
+    coding_ = coding;
+    width_ = width;
+    height_ = height;
+    rateCode_ = rateCode;
+    firstPath_ = path;
+    fileNumber_ = 1;
+    files_.clear();
+    counts_ = Counts{};
+    coder_.reset();
+    recording_ = openLocked(path);
+    return recording_;
+}
+
+bool PaneRecorder::openLocked(const std::string& path) {
+    const RecordingAudio audio = recordingAudio(coding_);
+    if (!file_.open(path, channel_, width_, height_, recordingFramesPerSecond(rateCode_),
+                    audio.blockAlign, audio.samplesPerSecond, audio.channels, audio.formatTag))
+        return false;
+    files_.push_back(path);
+    videoInFile_ = false;
+    return true;
+}
+
+std::string PaneRecorder::nextPathLocked() {
+    const size_t slash = firstPath_.rfind('/');
+    size_t dot = firstPath_.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = firstPath_.size();
+    std::string next;
+    do {
+        next = firstPath_.substr(0, dot) + "-" + std::to_string(++fileNumber_) +
+               firstPath_.substr(dot);
+    } while (exists(next) && fileNumber_ < 100000);
+    // A file the writer continues in is part of this recording.
+    if (recording_ && (files_.empty() || files_.back() != next)) {
+        files_.push_back(next);
+        videoInFile_ = false;
+    }
+    return next;
+}
+
+bool PaneRecorder::stop() {
+    Guard guard(lock_);
+    const bool wasOpen = file_.isOpen();
+    recording_ = false;
+    return wasOpen ? file_.close() : true;
+}
+
+bool PaneRecorder::isRecording() const {
+    Guard guard(lock_);
+    return recording_;
+}
+
+std::vector<std::string> PaneRecorder::files() const {
+    Guard guard(lock_);
+    return files_;
+}
+
+PaneRecorder::Counts PaneRecorder::counts() const {
+    Guard guard(lock_);
+    return counts_;
+}
+
+bool PaneRecorder::isRecording(int paneIndex, int channel) {
+    Guard guard(lock_);
+    return recording_ && paneIndex == paneIndex_ && channel == channel_;
+}
+
+void PaneRecorder::writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hdr,
+                              const uint8_t* video, size_t videoLength, bool keyFrame,
+                              const uint8_t* audio, size_t audioLength) {
+    Guard guard(lock_);
+    if (!recording_ || paneIndex != paneIndex_ || hdr.ch() != channel_) return;
+    if (file_.writeVideo(video, videoLength, keyFrame)) {
+        ++counts_.videoFrames;
+        counts_.bytes += videoLength;
+        videoInFile_ = true;
+    }
+    if (!file_.isOpen()) {
+        // A write error finished the file: the recording has ended.
+        recording_ = false;
+        return;
+    }
+    // Sound starts with the file's first picture.
+    if (videoInFile_ && audio && audioLength > 0 && file_.hasAudioStream())
+        writeAudioLocked(coding, audio, audioLength);
+}
+
+void PaneRecorder::writeAudioLocked(uint16_t coding, const uint8_t* audio, size_t length) {
+    if (coding == kCodingH264Slice) {
+        int16_t samples[CG723Coder::kBlockSamples];
+        uint8_t pcm[CG723Coder::kBlockSamples * 2];
+        for (size_t at = 0; length - at >= CG723Coder::kBlockBytes; at += CG723Coder::kBlockBytes) {
+            const int n = coder_.decode(audio + at, CG723Coder::kBlockBytes, samples,
+                                        CG723Coder::kBlockSamples);
+            if (n <= 0) return;
+            for (int i = 0; i < n; ++i) {
+                pcm[2 * i] = uint8_t(uint16_t(samples[i]) & 0xFF);
+                pcm[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
+            }
+            if (file_.writeAudio(pcm, size_t(n) * 2)) {
+                ++counts_.audioChunks;
+                counts_.bytes += size_t(n) * 2;
+            }
+        }
+        return;
+    }
+    for (size_t at = 0; length - at >= kAdpcmPiece; at += kAdpcmPiece) {
+        if (file_.writeAudio(audio + at, kAdpcmPiece)) {
+            ++counts_.audioChunks;
+            counts_.bytes += kAdpcmPiece;
+        }
+    }
+}
+
+void PaneRecorder::formatChanged(int paneIndex, const CDataHdr& hdr, int width, int height) {
+    Guard guard(lock_);
+    if (!recording_ || paneIndex != paneIndex_ || hdr.ch() != channel_) return;
+    const int rateCode = hdr.ips();
+    if (width == width_ && height == height_ && rateCode == rateCode_) return;
+    // The file keeps one size and rate: finish it and go on in the next one.
+    file_.close();
+    width_ = width;
+    height_ = height;
+    rateCode_ = rateCode;
+    recording_ = false;
+    const std::string next = nextPathLocked();
+    recording_ = openLocked(next);
+}
+
+}  // namespace media

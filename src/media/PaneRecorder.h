@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "media/CDataHdr.h"
+#include "media/CG723Coder.h"
+#include "media/DBAVIFile.h"
+#include "media/RecorderSink.h"
+
+namespace media {
+
+// The frame-rate code a pane's recording is opened with: for codings 0 and 2
+// the camera's code from the recorder's configuration, for coding 5 the
+// frames' own code; none for any other coding (JPEG is not recorded).
+std::optional<int> recordingRateCode(uint16_t coding, int cameraRateCode, int frameRateCode);
+
+// Frames per second of a rate code as recordings are opened with it (1.5625
+// to 30); 30 for a code outside the table.
+double recordingFramesPerSecond(int rateCode);
+
+// The sound stream of a recording, by coding: 2: IMA ADPCM as received
+// (format tag 17, one channel, 7907 samples per second, blocks of 16 bytes);
+// 5: 16-bit PCM decoded from G.726 (tag 1, one channel, 16000 per second,
+// block align 2); any other coding: none (formatTag 0).
+struct RecordingAudio {
+    int formatTag = 0;
+    int channels = 0;
+    int samplesPerSecond = 0;
+    int blockAlign = 0;
+};
+RecordingAudio recordingAudio(uint16_t coding);
+
+// The AVI recording of one pane: the frame path hands it each frame of the
+// recorded pane and channel (RecorderSink), and it writes them to a DBAVIFile.
+//  - The file begins at the first key frame; sound is written from then on:
+//    coding 0/2 sound as received in 16-byte pieces, coding 5 sound decoded
+//    48 bytes at a time (128 samples) into 256 bytes of PCM.
+//  - When a coding-5 stream changes its picture size or frame rate, the file
+//    is finished and the recording goes on in the next file (the writer's
+//    naming: "-2", "-3", ... before the extension), opened with the new size
+//    and rate. The same naming continues a file whose index is full.
+//  - A write error ends the recording (the writer finalises what reached the
+//    disk); isRecording() turns false.
+//
+// Threads: start and stop from the owner's thread (the live view takes the
+// decode lock and the pane's lock around them, see DecodeLock.h); the sink
+// calls come from the delivering thread with the pane's lock held. Every call
+// is serialised by the recorder's own lock, taken after the pane's lock.
+class PaneRecorder : public RecorderSink {
+  public:
+    struct Counts {
+        uint64_t videoFrames = 0;  // video chunks written
+        uint64_t audioChunks = 0;  // audio chunks written
+        uint64_t bytes = 0;        // of video and audio data written
+    };
+
+    PaneRecorder();
+    ~PaneRecorder() override;
+    PaneRecorder(const PaneRecorder&) = delete;
+    PaneRecorder& operator=(const PaneRecorder&) = delete;
+
+    // Finishes any recording, then opens `path` for the frames of `channel`
+    // (0-based) shown in pane `paneIndex`: a video stream of width x height
+    // at the rate of `rateCode`, and the sound stream of `coding`. False when
+    // the file cannot be made.
+    bool start(const std::string& path, int paneIndex, int channel, uint16_t coding, int width,
+               int height, int rateCode);
+    // Finishes the file. True when everything reached the disk (and when no
+    // file was open).
+    bool stop();
+
+    bool isRecording() const;
+    // Every file of this recording, in the order written.
+    std::vector<std::string> files() const;
+    Counts counts() const;
+
+    // RecorderSink: the delivering thread, with the pane's lock held.
+    bool isRecording(int paneIndex, int channel) override;
+    void writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hdr, const uint8_t* video,
+                    size_t videoLength, bool keyFrame, const uint8_t* audio,
+                    size_t audioLength) override;
+    void formatChanged(int paneIndex, const CDataHdr& hdr, int width, int height) override;
+
+  private:
+    bool openLocked(const std::string& path);
+    // The next file's name; called under lock_ (also by the writer, from
+    // inside a write made under lock_).
+    std::string nextPathLocked();
+    void writeAudioLocked(uint16_t coding, const uint8_t* audio, size_t length);
+
+    mutable std::mutex lock_;
+    DBAVIFile file_;                  // called only under lock_
+    CG723Coder coder_;                // guarded by lock_: the recording's own sound decoder
+    bool recording_ = false;          // guarded by lock_
+    bool videoInFile_ = false;        // guarded by lock_: the current file has a picture
+    int paneIndex_ = -1;              // guarded by lock_
+    int channel_ = -1;                // guarded by lock_
+    uint16_t coding_ = 0;             // guarded by lock_
+    int width_ = 0;                   // guarded by lock_
+    int height_ = 0;                  // guarded by lock_
+    int rateCode_ = 0;                // guarded by lock_
+    std::string firstPath_;           // guarded by lock_
+    int fileNumber_ = 1;              // guarded by lock_
+    std::vector<std::string> files_;  // guarded by lock_
+    Counts counts_;                   // guarded by lock_
+};
+
+}  // namespace media

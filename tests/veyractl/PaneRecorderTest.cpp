@@ -1,0 +1,92 @@
+// The pane recorder without a network: what it writes for frames handed to
+// it as the frame path hands them.
+#include <gtest/gtest.h>
+
+#include "media/CodeTables.h"
+#include "media/PaneRecorder.h"
+#include "support/RiffWalker.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kPane = 3;
+constexpr int kChannel = 6;
+
+CDataHdr frameHeader(bool key, int ips = 1) {
+    CDataHdr h;
+    h.setCh(kChannel);
+    h.setType(key ? media::kFrameKey : media::kFrameP);
+    h.setIps(uint8_t(ips));
+    h.setCodec(media::kCodingH264Slice);
+    return h;
+}
+
+const std::vector<uint8_t> kVideo(1000, 0x42);
+
+TEST(PaneRecorder, RateCodesAndSoundFollowTheCoding) {
+    EXPECT_EQ(media::recordingRateCode(media::kCodingH264Audio, 22, 1), 22);
+    EXPECT_EQ(media::recordingRateCode(media::kCodingH264, 3, 1), 3);
+    EXPECT_EQ(media::recordingRateCode(media::kCodingH264Slice, 22, 1), 1);
+    EXPECT_FALSE(media::recordingRateCode(media::kCodingJpeg, 22, 1));
+    EXPECT_DOUBLE_EQ(media::recordingFramesPerSecond(22), 6.25);
+    EXPECT_DOUBLE_EQ(media::recordingFramesPerSecond(7), 30.0);
+    EXPECT_EQ(media::recordingAudio(media::kCodingH264Audio).samplesPerSecond, 7907);
+    EXPECT_EQ(media::recordingAudio(media::kCodingH264Slice).formatTag, 1);
+    EXPECT_EQ(media::recordingAudio(media::kCodingH264).formatTag, 0);
+}
+
+TEST(PaneRecorder, TakesOnlyItsPaneAndChannelFromTheFirstKeyFrame) {
+    veyra_test::TempDir dir;
+    media::PaneRecorder recorder;
+    ASSERT_TRUE(
+        recorder.start(dir.file("a.avi"), kPane, kChannel, media::kCodingH264Slice, 352, 240, 1));
+    EXPECT_TRUE(recorder.isRecording(kPane, kChannel));
+    EXPECT_FALSE(recorder.isRecording(kPane + 1, kChannel));
+    EXPECT_FALSE(recorder.isRecording(kPane, kChannel + 1));
+    const std::vector<uint8_t> sound(48 * 3, 0x11);
+    // Before the first key frame neither picture nor sound goes in.
+    recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(false), kVideo.data(),
+                        kVideo.size(), false, sound.data(), sound.size());
+    recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(true), kVideo.data(),
+                        kVideo.size(), true, sound.data(), sound.size());
+    recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(false), kVideo.data(),
+                        kVideo.size(), false, sound.data(), sound.size() - 10);
+    EXPECT_EQ(recorder.counts().videoFrames, 2u);
+    // Three whole 48-byte pieces, then two (the rest of the second frame is cut).
+    EXPECT_EQ(recorder.counts().audioChunks, 5u);
+    ASSERT_TRUE(recorder.stop());
+    EXPECT_FALSE(recorder.isRecording(kPane, kChannel));
+
+    const auto info = veyra_test::walkAvi(dir.file("a.avi"));
+    ASSERT_TRUE(info.ok()) << info.errorText();
+    ASSERT_EQ(info.streams.size(), 2u);
+    ASSERT_EQ(info.streams[1].entries.size(), 5u);
+    EXPECT_EQ(info.streams[1].entries[0].size, 256u) << "128 samples of 16-bit PCM";
+}
+
+TEST(PaneRecorder, ASizeOrRateChangeGoesOnInTheNextFile) {
+    veyra_test::TempDir dir;
+    media::PaneRecorder recorder;
+    ASSERT_TRUE(recorder.start(dir.file("gate.avi"), kPane, kChannel, media::kCodingH264Slice, 352,
+                               240, 1));
+    recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(true), kVideo.data(),
+                        kVideo.size(), true, nullptr, 0);
+    // The same format again changes nothing.
+    recorder.formatChanged(kPane, frameHeader(true, 1), 352, 240);
+    EXPECT_EQ(recorder.files().size(), 1u);
+    recorder.formatChanged(kPane, frameHeader(true, 2), 704, 480);
+    recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(true, 2), kVideo.data(),
+                        kVideo.size(), true, nullptr, 0);
+    ASSERT_TRUE(recorder.stop());
+    ASSERT_EQ(recorder.files(),
+              (std::vector<std::string>{dir.file("gate.avi"), dir.file("gate-2.avi")}));
+    const auto first = veyra_test::walkAvi(dir.file("gate.avi"));
+    const auto second = veyra_test::walkAvi(dir.file("gate-2.avi"));
+    ASSERT_TRUE(first.ok()) << first.errorText();
+    ASSERT_TRUE(second.ok()) << second.errorText();
+    EXPECT_EQ(first.width, 352u);
+    EXPECT_EQ(second.width, 704u);
+    EXPECT_EQ(second.usPerFrame, 133333u);  // 7.5 frames per second
+}
+
+}  // namespace
