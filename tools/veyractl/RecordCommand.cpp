@@ -1,5 +1,29 @@
-// veyractl record: live video (and sound) of a camera into an AVI file.
+// veyractl record: live video (and sound) of a camera into an AVI file,
+// through a pane's frame path and the pane recorder the live view uses.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
 #include "Commands.h"
+#include "RecorderConnection.h"
+#include "media/PaneFramePath.h"
+#include "media/PaneRecorder.h"
+
+namespace {
+
+constexpr int kPaneIndex = 0;
+
+// What the live connection's thread reports to the command's thread.
+struct RecordState {
+    std::mutex lock;
+    std::string failure;   // guarded by lock: why the recording could not start
+    bool started = false;  // guarded by lock
+};
+
+}  // namespace
 
 int runRecord(CommandContext& context) {
     if (int status = checkArguments(context, {"channel", "seconds", "output"}, 0, 0)) return status;
@@ -12,5 +36,110 @@ int runRecord(CommandContext& context) {
     if (!channel) return context.console.usageError(error);
     const auto seconds = context.args.seconds("seconds", 24 * 3600, 1, &error);
     if (!seconds) return context.console.usageError(error);
-    return context.console.fail("record is not available yet");
+    const std::string output = context.args.text("output");
+    int status = 0;
+    auto deadline = makeDeadline(context, *seconds, false, &status);
+    if (!deadline) return status;
+
+    media::PaneFramePath pane(kPaneIndex, 24);
+    media::PaneRecorder recorder;
+    pane.setSinks(nullptr, nullptr, &recorder);
+    RecordState state;
+    std::atomic<bool> stopping{false};
+    std::vector<uint8_t> payload;  // live connection thread
+    RecorderConnection connection;
+    connection.setFrameHandler([&](const CDataHdr& header, const uint8_t* data, size_t size) {
+        if (stopping || header.ch() != *channel - 1) return;
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            if (!state.failure.empty()) return;
+            if (!state.started) {
+                // The file takes the first frame's size and the camera's rate.
+                const auto code = media::recordingRateCode(
+                    header.codec(), connection.command().cameraValue(header.ch()), header.ips());
+                const media::FrameSize size = header.frameSize();
+                if (!code || size.width == 0) {
+                    state.failure = "Failed to save avi file";
+                } else if (!recorder.start(output, kPaneIndex, header.ch(), header.codec(),
+                                           size.width, size.height, *code)) {
+                    state.failure = "Failed to open '" + output + "'";
+                } else {
+                    state.started = true;
+                }
+                if (!state.failure.empty()) {
+                    connection.notify();
+                    return;
+                }
+            }
+        }
+        payload.assign(data, data + size);
+        pane.putFrame(header.codec(), header, payload.data(), payload.size());
+    });
+    if ((status = openRecorder(context, connection, *deadline))) return status;
+    if ((status = checkCamera(context, connection, int(*channel), true))) return status;
+    if (!connection.command().sendLiveStart(uint8_t(*channel)))
+        return context.console.fail("[" + connection.name() + "] Failed to start live video");
+
+    // Records until --seconds, Ctrl-C, the overall limit or a failure,
+    // showing its progress on a terminal twice a second.
+    const Deadline recording(*seconds);
+    const auto startedAt = Deadline::Clock::now();
+    auto failed = [&] {
+        std::lock_guard<std::mutex> guard(state.lock);
+        return !state.failure.empty();
+    };
+    RecorderConnection::Wait wait;
+    for (;;) {
+        const Deadline tick(0.5);
+        wait = connection.waitUntil(
+            [&] {
+                return recording.expired() || failed() || connection.liveLost() || tick.expired();
+            },
+            *deadline);
+        if (wait != RecorderConnection::Wait::Done || recording.expired() || failed() ||
+            connection.liveLost())
+            break;
+        const media::PaneRecorder::Counts counts = recorder.counts();
+        char text[512];
+        snprintf(text, sizeof text, "Recording '%s': %.1f s, %llu frames, %.1f MB", output.c_str(),
+                 std::chrono::duration<double>(Deadline::Clock::now() - startedAt).count(),
+                 (unsigned long long)counts.videoFrames, double(counts.bytes) / 1e6);
+        context.console.progress(text);
+    }
+    stopping = true;
+    const bool liveLost = connection.liveLost();
+    const std::string name = connection.name();
+    const std::string reason =
+        wait == RecorderConnection::Wait::Expired || wait == RecorderConnection::Wait::Ended
+            ? connection.reasonFor(wait, *deadline)
+            : std::string();
+    if (wait != RecorderConnection::Wait::Ended)
+        connection.command().sendLiveStop(uint8_t(*channel));
+    // No frame arrives once the connections are closed; then the file is finished.
+    connection.close();
+    const bool finished = recorder.stop();
+    context.console.endProgress();
+
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        failure = state.failure;
+    }
+    const std::vector<std::string> files = recorder.files();
+    const auto counts = recorder.counts();
+    if (!failure.empty()) return context.console.fail(failure);
+    if (counts.videoFrames == 0) {
+        // A file without a single picture is of no use to anyone.
+        for (const std::string& f : files)
+            ::unlink(f.c_str());
+        if (!reason.empty()) return context.console.fail(reason);
+        return context.console.fail("[" + name + "] No picture from camera " +
+                                    std::to_string(*channel));
+    }
+    for (const std::string& f : files)
+        context.console.line("Recorded '" + f + "'");
+    if (!finished) return context.console.fail("Failed to save avi file");
+    if (!reason.empty()) return context.console.fail(reason);
+    if (liveLost) return context.console.fail("[" + name + "] Live video ended");
+    return 0;
 }
