@@ -62,13 +62,13 @@ int runAlarm(CommandContext& context) {
     if (set) {
         const int index = int(*output) - 1;
         if (index >= outputs) {
-            return context.console.fail("[" + connection.name() + "] has no alarm output " +
-                                        std::to_string(*output));
+            return context.console.fail(
+                connection.reportLine("has no alarm output " + std::to_string(*output)));
         }
         connection.forgetOutput(index);
         if (!connection.command().sendAlarmOutSet(uint8_t(index), on))
-            return context.console.fail("[" + connection.name() +
-                                        "] Failed to send the alarm output request");
+            return context.console.fail(
+                connection.reportLine("Failed to send the alarm output request"));
         // The recorder confirms with the output's new state; a set reply
         // whose result is 0 says it did not switch.
         wait = connection.waitUntil(
@@ -81,9 +81,9 @@ int runAlarm(CommandContext& context) {
         if (wait != RecorderConnection::Wait::Done)
             return context.console.fail(connection.reasonFor(wait, *deadline));
         if (connection.alarmStates().outputs[size_t(index)] != (on ? 1 : 0))
-            return context.console.fail("[" + connection.name() + "] Alarm output " +
-                                        std::to_string(*output) + " was not switched " +
-                                        (on ? "on" : "off"));
+            return context.console.fail(
+                connection.reportLine("Alarm output " + std::to_string(*output) +
+                                      " was not switched " + (on ? "on" : "off")));
     }
     const auto states = connection.alarmStates();
     connection.close();

@@ -98,7 +98,7 @@ int runPtz(CommandContext& context) {
 
     ServerSession& session = connection.session();
     const uint8_t wireChannel = uint8_t(*channel - 1);
-    const std::string sendFailed = "[" + connection.name() + "] Failed to send the PTZ command";
+    const std::string sendFailed = connection.reportLine("Failed to send the PTZ command");
     int written = 0;
     // The recorder answers every request. Closing the connection while an
     // answer is still unread resets it, and the recorder may then drop a

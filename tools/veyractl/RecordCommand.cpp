@@ -78,7 +78,7 @@ int runRecord(CommandContext& context) {
     if ((status = openRecorder(context, connection, *deadline))) return status;
     if ((status = checkCamera(context, connection, int(*channel), true))) return status;
     if (!connection.command().sendLiveStart(uint8_t(*channel)))
-        return context.console.fail("[" + connection.name() + "] Failed to start live video");
+        return context.console.fail(connection.reportLine("Failed to start live video"));
 
     // Records until --seconds, Ctrl-C, the overall limit or a failure,
     // showing its progress on a terminal twice a second.
@@ -133,13 +133,14 @@ int runRecord(CommandContext& context) {
         for (const std::string& f : files)
             ::unlink(f.c_str());
         if (!reason.empty()) return context.console.fail(reason);
-        return context.console.fail("[" + name + "] No picture from camera " +
-                                    std::to_string(*channel));
+        return context.console.fail(RecorderConnection::reportLine(
+            name, "No picture from camera " + std::to_string(*channel)));
     }
     for (const std::string& f : files)
         context.console.line("Recorded '" + f + "'");
     if (!finished) return context.console.fail("Failed to save avi file");
     if (!reason.empty()) return context.console.fail(reason);
-    if (liveLost) return context.console.fail("[" + name + "] Live video ended");
+    if (liveLost)
+        return context.console.fail(RecorderConnection::reportLine(name, "Live video ended"));
     return 0;
 }

@@ -2,12 +2,22 @@
 
 #include <cstdio>
 
+#include "protocol/ProtocolTexts.h"
+
 namespace {
 
 constexpr std::chrono::seconds kConnectLimit{30};
 constexpr std::chrono::milliseconds kPoll{20};
 
 }  // namespace
+
+std::string RecorderConnection::reportLine(const std::string& name, const std::string& text) {
+    std::string line(name.size() + text.size() + 3, '\0');
+    const int n =
+        snprintf(line.data(), line.size() + 1, protocol::text::kReport, name.c_str(), text.c_str());
+    line.resize(n < 0 ? 0 : size_t(n));
+    return line;
+}
 
 RecorderConnection::RecorderConnection() : session_(*this) {
     alarms_.inputs.fill(-1);
@@ -67,7 +77,7 @@ std::string RecorderConnection::reasonFor(Wait wait, const Deadline& deadline) c
                 return text;
             }
             if (!lastReport_.empty()) return lastReport_;
-            return "[" + name + "] Disconnected";
+            return reportLine(name, "Disconnected");
         case Wait::Expired:
             if (!lastReport_.empty()) return lastReport_;
             snprintf(text, sizeof text, "[%s] Timed out after %g seconds", name.c_str(),
@@ -133,8 +143,8 @@ void RecorderConnection::onLoginResult(const protocol::LoginResult& result) {
     loggedIn_ = result.accepted;
     if (!result.accepted && lastReport_.empty()) {
         // A refusal code without a text of its own.
-        lastReport_ = "[" + session_.name() + "] Login refused (code " +
-                      std::to_string(result.refusalCode) + ")";
+        lastReport_ = reportLine(session_.name(),
+                                 "Login refused (code " + std::to_string(result.refusalCode) + ")");
     }
     changed_.notify_all();
 }

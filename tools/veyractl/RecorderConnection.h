@@ -49,6 +49,9 @@ class RecorderConnection : public ServerSession::Listener {
     // The command connection; valid between a successful open and close.
     SocketClient& command() { return *session_.command(); }
     std::string name() const { return session_.name(); }
+    // "[NAME] TEXT", as the client reports what a recorder did.
+    static std::string reportLine(const std::string& name, const std::string& text);
+    std::string reportLine(const std::string& text) const { return reportLine(name(), text); }
 
     // Waits until `done` (called without the connection's lock) is true, the
     // deadline passes, Ctrl-C arrives (unless `untilInterrupted` is false) or

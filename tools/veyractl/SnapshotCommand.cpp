@@ -42,14 +42,14 @@ int runSnapshot(CommandContext& context) {
 
     SocketClient& command = connection.command();
     if (!command.sendLiveStart(uint8_t(*channel)))
-        return context.console.fail("[" + connection.name() + "] Failed to start live video");
+        return context.console.fail(connection.reportLine("Failed to start live video"));
     const auto wait =
         connection.waitUntil([&] { return captured.load() || connection.liveLost(); }, *deadline);
     command.sendLiveStop(uint8_t(*channel));
     const std::string reason = connection.reasonFor(wait, *deadline);
     connection.close();
     if (wait != RecorderConnection::Wait::Done) return context.console.fail(reason);
-    if (!captured) return context.console.fail("[" + connection.name() + "] Not connected");
+    if (!captured) return context.console.fail(connection.reportLine("Not connected"));
 
     bool saved;
     {

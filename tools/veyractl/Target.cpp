@@ -105,14 +105,15 @@ int checkCamera(CommandContext& context, RecorderConnection& connection, int cha
     const protocol::ModelCounts counts = connection.session().counts();
     SocketClient& command = connection.command();
     const int cameras = counts.known ? counts.cameras : command.channelCount();
-    const std::string prefix = "[" + connection.name() + "] ";
+    const std::string camera = "Camera " + std::to_string(channel);
     if (channel < 1 || channel > cameras)
-        return context.console.fail(prefix + "has no camera " + std::to_string(channel));
+        return context.console.fail(
+            connection.reportLine("has no camera " + std::to_string(channel)));
     if (!needPicture) return 0;
     const DVR::Config config = command.configuration();
     if (!config.camera(channel - 1)->enable)
-        return context.console.fail(prefix + "Camera " + std::to_string(channel) + " is disabled");
+        return context.console.fail(connection.reportLine(camera + " is disabled"));
     if (config.users.isChannelHidden(connection.session().settings().userName, channel - 1))
-        return context.console.fail(prefix + "Camera " + std::to_string(channel) + " is hidden");
+        return context.console.fail(connection.reportLine(camera + " is hidden"));
     return 0;
 }
