@@ -22,10 +22,6 @@ Deadline::Deadline(std::optional<double> seconds) {
           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*seconds));
 }
 
-Deadline::Clock::time_point Deadline::at(std::chrono::seconds fallback) const {
-    return at_ ? *at_ : Clock::now() + fallback;
-}
-
 void Deadline::installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -13,8 +13,6 @@ class Deadline {
 
     bool limited() const { return at_.has_value(); }
     bool expired() const { return at_ && Clock::now() >= *at_; }
-    // The limit, or `fallback` from now when there is none.
-    Clock::time_point at(std::chrono::seconds fallback) const;
     double seconds() const { return seconds_; }
 
     // Routes SIGINT and SIGTERM to the flag below and ignores SIGPIPE (a
