@@ -201,6 +201,14 @@ double toneOf(const std::string& pcm, int rate) {
     return samples ? crossings / 2.0 / (double(samples) / rate) : 0;
 }
 
+// veyractl record of `seconds` of camera `channel` into `avi`.
+veyra_test::CommandResult recordCamera(const SimulatorProcess& sim, int channel,
+                                       const std::string& seconds, const std::string& avi) {
+    return runCtl(connectArgs(sim) + std::vector<std::string>{"record", "--channel",
+                                                              std::to_string(channel), "--seconds",
+                                                              seconds, "--output", avi});
+}
+
 TEST(RecordCommand, SlicesWithSoundMakeAFileTheToolsAccept) {
     if (!haveProgram("ffprobe") || !haveProgram("ffmpeg")) GTEST_SKIP() << "no ffmpeg tools";
     SimulatorProcess sim;
@@ -209,8 +217,7 @@ TEST(RecordCommand, SlicesWithSoundMakeAFileTheToolsAccept) {
                           "frameRate = 1\naudio = 1\ntone = 1000\n"));
     veyra_test::TempDir dir;
     const std::string avi = dir.file("gate.avi");
-    auto r = runCtl(connectArgs(sim) + std::vector<std::string>{"record", "--channel", "2",
-                                                                "--seconds", "3", "--output", avi});
+    auto r = recordCamera(sim, 2, "3", avi);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Recorded '" + avi + "'\n");
     EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
@@ -252,8 +259,7 @@ TEST(RecordCommand, CodingTwoKeepsItsAdpcmSoundAsReceived) {
                           "frameRate = 0\naudio = 1\n"));
     veyra_test::TempDir dir;
     const std::string avi = dir.file("dock.avi");
-    auto r = runCtl(connectArgs(sim) + std::vector<std::string>{"record", "--channel", "1",
-                                                                "--seconds", "2", "--output", avi});
+    auto r = recordCamera(sim, 1, "2", avi);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const veyra_test::AviFileInfo info = veyra_test::walkAvi(avi);
     ASSERT_TRUE(info.ok()) << info.errorText();
@@ -281,8 +287,7 @@ TEST(RecordCommand, CodingZeroRecordsAtTheCamerasRateWithoutSound) {
     ASSERT_TRUE(sim.start({}, "[CHANNEL+5]\ncoding = 0\nresolution = 0\nframeRate = 2\n"));
     veyra_test::TempDir dir;
     const std::string avi = dir.file("yard.avi");
-    auto r = runCtl(connectArgs(sim) + std::vector<std::string>{"record", "--channel", "5",
-                                                                "--seconds", "2", "--output", avi});
+    auto r = recordCamera(sim, 5, "2", avi);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const veyra_test::AviFileInfo info = veyra_test::walkAvi(avi);
     ASSERT_TRUE(info.ok()) << info.errorText();
@@ -296,8 +301,7 @@ TEST(RecordCommand, JpegCamerasAreNotRecorded) {
     ASSERT_TRUE(sim.start({}, "[CHANNEL+1]\ncoding = 4\nresolution = 2\n"));
     veyra_test::TempDir dir;
     const std::string avi = dir.file("j.avi");
-    auto r = runCtl(connectArgs(sim) + std::vector<std::string>{"record", "--channel", "1",
-                                                                "--seconds", "1", "--output", avi});
+    auto r = recordCamera(sim, 1, "1", avi);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Failed to save avi file\n");
     struct stat st {};
