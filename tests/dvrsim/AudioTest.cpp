@@ -127,8 +127,9 @@ TEST(FrameSound, ImaBlocksOfModelsOneToThreeDecodeToTheTone) {
     const Bytes sound = collectSound(f.secondary, 0, 4, &frames);
     ASSERT_EQ(sound.size(), 4u * 1024u);
     EXPECT_EQ(frames[0].payload[0] & 0x0F, 1);
-    const std::vector<int16_t> pcm = decodeIma(sound, 1024);
-    ASSERT_EQ(pcm.size(), 4u * 2041u);
+    // Each 1024-byte tail holds 64 blocks of 16 bytes, 25 samples each.
+    const std::vector<int16_t> pcm = decodeIma(sound, 16);
+    ASSERT_EQ(pcm.size(), 4u * 64u * 25u);
     EXPECT_NEAR(dominantFrequency(pcm, 8000), 500, 10);
 }
 

@@ -256,7 +256,7 @@ TEST(RecordCommand, CodingTwoKeepsItsAdpcmSoundAsReceived) {
     SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--model", "2"},
                           "[CHANNEL+1]\ncoding = 2\nresolution = 2\n"
-                          "frameRate = 0\naudio = 1\n"));
+                          "frameRate = 0\naudio = 1\ntone = 500\n"));
     veyra_test::TempDir dir;
     const std::string avi = dir.file("dock.avi");
     auto r = recordCamera(sim, 1, "2", avi);
@@ -275,9 +275,17 @@ TEST(RecordCommand, CodingTwoKeepsItsAdpcmSoundAsReceived) {
     EXPECT_EQ(format[12] | format[13] << 8, 16);
     EXPECT_EQ(probe(avi, "v:0", "codec_name,width,height,r_frame_rate"),
               "codec_name=h264\nwidth=352\nheight=240\nr_frame_rate=30/1\n");
-    auto decode =
-        runCommand({"ffmpeg", "-v", "error", "-i", avi, "-map", "0:v", "-f", "null", "-"});
-    EXPECT_EQ(decode.err, "");
+    auto decode = runCommand({"ffmpeg", "-v", "error", "-i", avi, "-f", "null", "-"});
+    EXPECT_EQ(decode.err, "") << "pictures and sound decode without an error";
+
+    // The camera's 500 Hz tone, recorded at 8000 samples per second and
+    // labelled 7907 per second as the file format has it.
+    auto sound = runCommand(
+        {"ffmpeg", "-v", "error", "-i", avi, "-map", "0:a", "-f", "s16le", dir.file("sound.raw")});
+    ASSERT_EQ(sound.exitCode, 0) << sound.err;
+    const std::string pcm = veyra_test::readFile(dir.file("sound.raw"));
+    ASSERT_GT(pcm.size(), 8000u) << "at least half a second of sound";
+    EXPECT_NEAR(toneOf(pcm, 7907), 500.0, 25.0);
 }
 
 TEST(RecordCommand, CodingZeroRecordsAtTheCamerasRateWithoutSound) {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -113,21 +114,82 @@ int imaSamplesPerBlock(int blockSize) {
     return (blockSize - 4) * 2 + 1;
 }
 
+namespace {
+
+// The IMA ADPCM step sizes and index changes.
+constexpr int kImaSteps[89] = {
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
+    12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaIndexChange[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+
+// One 4-bit code for `sample`, moving the predictor and step index as the
+// decoder will.
+uint8_t imaCode(int sample, int* predictor, int* index) {
+    int step = kImaSteps[*index];
+    int diff = sample - *predictor;
+    uint8_t code = 0;
+    if (diff < 0) {
+        code = 8;
+        diff = -diff;
+    }
+    int delta = step >> 3;
+    if (diff >= step) {
+        code |= 4;
+        diff -= step;
+        delta += step;
+    }
+    step >>= 1;
+    if (diff >= step) {
+        code |= 2;
+        diff -= step;
+        delta += step;
+    }
+    step >>= 1;
+    if (diff >= step) {
+        code |= 1;
+        delta += step;
+    }
+    *predictor += (code & 8) ? -delta : delta;
+    *predictor = std::clamp(*predictor, -32768, 32767);
+    *index = std::clamp(*index + kImaIndexChange[code & 7], 0, 88);
+    return code;
+}
+
+}  // namespace
+
+// The recorders' blocks are small (16 bytes: 25 samples), below what
+// libavcodec's encoder makes, so the simulator codes them itself: each block
+// starts with its first sample as the predictor, the step index and a zero
+// byte, then two codes per byte, the earlier sample in the low nibble.
 bool encodeImaBlocks(const std::vector<int16_t>& samples, int blockSize, std::vector<uint8_t>* out,
                      std::string* error) {
+    if (blockSize < 5) {
+        *error = "IMA ADPCM blocks hold at least 5 bytes";
+        return false;
+    }
     const size_t perBlock = size_t(imaSamplesPerBlock(blockSize));
     if (samples.empty() || samples.size() % perBlock != 0) {
         *error = "IMA ADPCM sample counts here are whole blocks";
         return false;
     }
-    std::vector<uint8_t> coded;
-    if (!encodeWith("adpcm_ima_wav", 8000, 0, blockSize, samples, &coded, error)) return false;
-    const size_t want = samples.size() / perBlock * size_t(blockSize);
-    if (coded.size() != want) {
-        *error = "the IMA ADPCM coder's blocks are not " + std::to_string(blockSize) + " bytes";
-        return false;
+    int index = 0;
+    for (size_t at = 0; at < samples.size(); at += perBlock) {
+        int predictor = samples[at];
+        out->push_back(uint8_t(predictor & 0xFF));
+        out->push_back(uint8_t((predictor >> 8) & 0xFF));
+        out->push_back(uint8_t(index));
+        out->push_back(0);
+        for (size_t i = 1; i < perBlock; i += 2) {
+            const uint8_t low = imaCode(samples[at + i], &predictor, &index);
+            const uint8_t high = imaCode(samples[at + i + 1], &predictor, &index);
+            out->push_back(uint8_t(low | high << 4));
+        }
     }
-    out->insert(out->end(), coded.begin(), coded.end());
     return true;
 }
 

@@ -19,7 +19,7 @@ double loopedToneFrequency(double hertz, int rate, size_t samples);
 bool encodeG726(const std::vector<int16_t>& samples, std::vector<uint8_t>* out, std::string* error);
 
 // IMA ADPCM in blocks of `blockSize` bytes (WAV layout: a 4-byte block header,
-// then 4-bit codes), from libavcodec. Each block holds
+// then 4-bit codes), coded here. Each block holds
 // imaSamplesPerBlock(blockSize) samples; samples.size() must be a multiple.
 bool encodeImaBlocks(const std::vector<int16_t>& samples, int blockSize, std::vector<uint8_t>* out,
                      std::string* error);

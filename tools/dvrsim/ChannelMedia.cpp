@@ -16,7 +16,10 @@ namespace {
 
 constexpr size_t kPictureHeader = 64;
 constexpr int kG726TailSamples = 8192;  // 3072 bytes: three 1024-byte blocks of 48-byte pieces
-constexpr int kImaBlockBytes = 1024;
+// Models 1 to 3 send their sound as IMA ADPCM in 16-byte blocks of 25
+// samples, 64 blocks to a 1024-byte tail.
+constexpr int kImaBlockBytes = 16;
+constexpr int kImaTailBytes = 1024;
 
 const uint8_t kStartCode[4] = {0, 0, 0, 1};
 
@@ -128,8 +131,9 @@ bool buildAudio(const Scenario& scenario, const ChannelSettings& settings, int m
                 ChannelMedia* m, std::string* error) {
     const bool ima = usesImaAudio(model);
     m->audioRate = ima ? 8000 : scenario.audioRate;
-    m->tailSamples = ima ? imaSamplesPerBlock(kImaBlockBytes) : kG726TailSamples;
-    m->tailBytes = ima ? size_t(kImaBlockBytes) : size_t(kG726TailSamples) * 3 / 8;
+    m->tailSamples = ima ? kImaTailBytes / kImaBlockBytes * imaSamplesPerBlock(kImaBlockBytes)
+                         : kG726TailSamples;
+    m->tailBytes = ima ? size_t(kImaTailBytes) : size_t(kG726TailSamples) * 3 / 8;
     m->tailBlocks = uint8_t(m->tailBytes / 1024);
     const long tails =
         std::max(1L, std::lround(scenario.clipSeconds * m->audioRate / m->tailSamples));
