@@ -70,12 +70,14 @@ void Journal::recordPart(ConnKind conn, Direction dir, int type, int status, uin
     if (type == msg::kLogin)
         for (size_t i = 22; i < 42 && i < shown.size(); ++i)
             shown[i] = 0;
-    const double t =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const std::string hex = msg::hexHead(shown.data(), shown.size());
 
     std::lock_guard<std::mutex> guard(lock_);
     if (!file_) return;
+    // Read under the lock, so that the lines of several connections' threads
+    // keep their times in order.
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     fprintf(file_,
             "{\"t\": %.6f, \"conn\": \"%s\", \"dir\": \"%s\", \"type\": %d, \"status\": %d, "
             "\"size\": %llu, \"head\": \"%s\"}\n",
