@@ -99,18 +99,20 @@ void DBAVIFile::setLimits(const AviLimits& limits) {
     limits_ = limits;
 }
 
-std::string DBAVIFile::defaultNextPath() {
-    size_t slash = firstPath_.rfind('/');
-    size_t dot = firstPath_.rfind('.');
+std::string DBAVIFile::numberedPath(const std::string& firstPath, int* fileNumber) {
+    size_t slash = firstPath.rfind('/');
+    size_t dot = firstPath.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        dot = firstPath_.size();
+        dot = firstPath.size();
     std::string next;
     do {
-        next = firstPath_.substr(0, dot) + "-" + std::to_string(++fileNumber_) +
-               firstPath_.substr(dot);
-    } while (exists(next) && fileNumber_ < 100000);
+        next = firstPath.substr(0, dot) + "-" + std::to_string(++*fileNumber) +
+               firstPath.substr(dot);
+    } while (exists(next) && *fileNumber < 100000);
     return next;
 }
+
+std::string DBAVIFile::defaultNextPath() { return numberedPath(firstPath_, &fileNumber_); }
 
 bool DBAVIFile::continueInNewFile() {
     std::string finished = path_;

@@ -64,6 +64,11 @@ class DBAVIFile {
     // them to reach the boundaries quickly.
     void setLimits(const AviLimits& limits);
 
+    // The next free name of a recording that goes on in further files:
+    // "-N" put before the extension of `firstPath`, counting `*fileNumber`
+    // up from its value past names that exist already.
+    static std::string numberedPath(const std::string& firstPath, int* fileNumber);
+
   private:
     bool openLocked(const std::string& path);
     bool closeLocked();

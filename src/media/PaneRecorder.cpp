@@ -1,6 +1,5 @@
 #include "media/PaneRecorder.h"
 
-#include <sys/stat.h>
 
 #include "foundation/ScopedLock.h"
 #include "media/CodeTables.h"
@@ -12,11 +11,6 @@ namespace {
 using Guard = Zu::ScopedLock<std::mutex>;
 
 constexpr size_t kAdpcmPiece = 16;  // IMA ADPCM block of coding 0/2 sound
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -88,15 +82,7 @@ bool PaneRecorder::openLocked(const std::string& path) {
 }
 
 std::string PaneRecorder::nextPathLocked() {
-    const size_t slash = firstPath_.rfind('/');
-    size_t dot = firstPath_.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        dot = firstPath_.size();
-    std::string next;
-    do {
-        next = firstPath_.substr(0, dot) + "-" + std::to_string(++fileNumber_) +
-               firstPath_.substr(dot);
-    } while (exists(next) && fileNumber_ < 100000);
+    const std::string next = DBAVIFile::numberedPath(firstPath_, &fileNumber_);
     // A file the writer continues in is part of this recording.
     if (recording_ && (files_.empty() || files_.back() != next)) {
         files_.push_back(next);
