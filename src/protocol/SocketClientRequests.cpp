@@ -16,6 +16,8 @@ namespace {
 template <class Fill>
 std::vector<uint8_t> message(uint8_t messageType, uint8_t status, Fill fill) {
     std::vector<uint8_t> out;
+    out.reserve(64);  // every request but the upload is small; also keeps GCC 12's
+                      // bounds analysis from seeing an empty vector grow
     Zu::ByteWriter w(out);
     w.u8(messageType);
     w.u8(status);

@@ -144,7 +144,7 @@ TEST(UserTable, PasswordsOfAnyLengthKeepTheListsAligned) {
                                    "pass word",
                                    std::string(100, 'd')};
     for (int i = 0; i < 7; ++i)
-        users.setUser(i, "u" + std::to_string(i), lengths[i], i);
+        users.setUser(i, std::string(1, 'u') + char('0' + i), lengths[i], i);
     Zu::IniFile written;
     ASSERT_TRUE(users.save(written));
 
