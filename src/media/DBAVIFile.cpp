@@ -106,13 +106,15 @@ std::string DBAVIFile::numberedPath(const std::string& firstPath, int* fileNumbe
         dot = firstPath.size();
     std::string next;
     do {
-        next = firstPath.substr(0, dot) + "-" + std::to_string(++*fileNumber) +
-               firstPath.substr(dot);
+        next =
+            firstPath.substr(0, dot) + "-" + std::to_string(++*fileNumber) + firstPath.substr(dot);
     } while (exists(next) && *fileNumber < 100000);
     return next;
 }
 
-std::string DBAVIFile::defaultNextPath() { return numberedPath(firstPath_, &fileNumber_); }
+std::string DBAVIFile::defaultNextPath() {
+    return numberedPath(firstPath_, &fileNumber_);
+}
 
 bool DBAVIFile::continueInNewFile() {
     std::string finished = path_;

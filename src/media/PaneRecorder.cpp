@@ -1,6 +1,5 @@
 #include "media/PaneRecorder.h"
 
-
 #include "foundation/ScopedLock.h"
 #include "media/CodeTables.h"
 
