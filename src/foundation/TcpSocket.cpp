@@ -198,7 +198,12 @@ int TcpSocket::sendPacket(const void* data, unsigned size) {
             }
             if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK) {
                 printf("TcpSocket::sendPacket sockfd:%d ETIMEDOUT written:%u\n", fd, sent);
-                return -2;
+                if (sent == 0) return -2;
+                // Part of the message went out: whatever is sent next would be
+                // read as its rest, so the stream ends here.
+                closeIfCurrent(fd);
+                isConnected_ = false;
+                return -1;
             }
             printf("TcpSocket::sendPacket sockfd:%d Failed to send:%d error:%d written:%u\n", fd,
                    int(n), err, sent);

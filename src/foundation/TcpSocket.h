@@ -12,9 +12,12 @@ namespace Zu {
 // Results of recvPacket and sendPacket:
 //   n == size       all bytes moved (socket open)
 //   0 < n < size    recvPacket only: the peer closed after n bytes (socket closed)
-//   -1              no descriptor, or a hard error (socket closed)
+//   -1              no descriptor, or a hard error (socket closed); also a
+//                   sendPacket whose time limit ran out after part of the
+//                   bytes went out (the stream is cut)
 //   -2              time limit reached (socket open); bytes already received by
-//                   this call are dropped and reported by lostBytes()
+//                   this call are dropped and reported by lostBytes(); for
+//                   sendPacket, nothing was sent
 //   -3              the peer closed before any byte moved (socket closed)
 class TcpSocket : public AbstractSocket {
   public:

@@ -127,6 +127,29 @@ TEST(TcpSocketResults, SendToAResetPeerFailsAndTheProcessSurvives) {
     EXPECT_EQ(pair.client.socketDescriptor(), -1);
 }
 
+// A peer that stops reading: the send gives up at the socket's time limit.
+// Part of the message is on the wire by then, so the socket is closed rather
+// than left open for a next message that the peer would read as the rest.
+TEST(TcpSocketResults, SendCutShortByTheTimeLimitClosesTheSocket) {
+    TcpPair pair(1);
+    std::vector<char> data(size_t(64) << 20, 'q');  // more than the socket buffers hold
+    const int rc = pair.client.sendPacket(data.data(), unsigned(data.size()));
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(pair.client.socketDescriptor(), -1);
+    EXPECT_FALSE(pair.client.isConnected());
+    // The peer sees the stream end after the part that went out.
+    struct timeval limit {10, 0};
+    ::setsockopt(pair.peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    size_t got = 0;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(pair.peer, buf, sizeof buf, 0)) > 0)
+        got += size_t(n);
+    EXPECT_EQ(n, 0) << "an orderly end, not a reset";
+    EXPECT_GT(got, 0u);
+    EXPECT_LT(got, data.size());
+}
+
 TEST(TcpSocketConnect, ClosedPortGivesMinusOne) {
     Zu::TcpServer s;
     ASSERT_EQ(s.listen("127.0.0.1", 0), 0);
