@@ -54,6 +54,8 @@ class H264Codec {
     int DecodeAudio(const uint8_t* in, size_t length, uint8_t* out, size_t capacity);
 
     // Times a decoder was started by `initialize`.
+    // A video decoder is open (the last initialize succeeded).
+    bool isOpen() const { return video_ != nullptr; }
     int initializeCount() const { return initializeCount_; }
 
     static constexpr size_t kAudioBlockSize = 16;

@@ -87,9 +87,15 @@ FrameOutcome PaneFramePath::decodeH264(uint16_t coding, const CDataHdr& hdr, uin
                                        size_t length) {
     const FrameSize fs = hdr.frameSize();
     if (fs.width == 0) return refuse("unknown resolution", hdr, coding);
+    // A refused frame leaves the pane, its decoder and a recording as they were.
+    PayloadParts parts;
+    if (!splitPayload(coding, hdr, payload, length, &parts)) return FrameOutcome::kRefused;
     bool resized = false;
     if (!fitPicture(fs, &resized)) return refuse("no picture memory", hdr, coding);
-    if (resized) codec_.initialize(fs.width, fs.height, picture_.bitsPerPixel(), picture_.pitch());
+    // A decoder that could not start (a coding switch on a frame of an unknown
+    // resolution code) is started again by the next good frame.
+    if (resized || !codec_.isOpen())
+        codec_.initialize(fs.width, fs.height, picture_.bitsPerPixel(), picture_.pitch());
     if (coding == kCodingH264Slice &&
         (!sameSize(sliceSize_, fs.width, fs.height) || hdr.ips() != sliceIps_)) {
         sliceSize_ = fs;
@@ -97,8 +103,6 @@ FrameOutcome PaneFramePath::decodeH264(uint16_t coding, const CDataHdr& hdr, uin
         if (recorderSink_) recorderSink_->formatChanged(paneIndex_, hdr, fs.width, fs.height);
     }
 
-    PayloadParts parts;
-    if (!splitPayload(coding, hdr, payload, length, &parts)) return FrameOutcome::kRefused;
     if (parts.audioLength > 0 && audioSink_)
         audioSink_->audioPart(paneIndex_, coding, hdr, parts.audio, parts.audioLength, codec_);
 
@@ -146,13 +150,7 @@ void PaneFramePath::record(uint16_t coding, const CDataHdr& hdr, const uint8_t* 
 FrameOutcome PaneFramePath::decodeJpeg(const CDataHdr& hdr, uint8_t* payload, size_t length) {
     const FrameSize fs = hdr.frameSize();
     if (fs.width == 0) return refuse("unknown resolution", hdr, kCodingJpeg);
-    bool resized = false;
-    if (!fitPicture(fs, &resized)) {
-        // No picture memory to give: the pane starts afresh and the frame is
-        // not decoded.
-        resetLocked();
-        return refuse("no picture memory", hdr, kCodingJpeg);
-    }
+    // A refused frame leaves the pane as it was.
     PayloadParts parts;
     if (!splitPayload(kCodingJpeg, hdr, payload, length, &parts)) return FrameOutcome::kRefused;
     // The size in the picture header must be the one the pane was made for.
@@ -162,6 +160,13 @@ FrameOutcome PaneFramePath::decodeJpeg(const CDataHdr& hdr, uint8_t* payload, si
     if (!jpegStream_) return refuse("no JPEG buffer", hdr, kCodingJpeg);
     long n = rebuildJpegStream(payload, parts, jpegStream_.get(), kJpegStreamCapacity);
     if (n < 0) return refuse("JPEG frame too long", hdr, kCodingJpeg);
+    bool resized = false;
+    if (!fitPicture(fs, &resized)) {
+        // No picture memory to give: the pane starts afresh and the frame is
+        // not decoded.
+        resetLocked();
+        return refuse("no picture memory", hdr, kCodingJpeg);
+    }
     if (!jpeg_.decode(jpegStream_.get(), size_t(n), fs.width, fs.height, picture_.bitsPerPixel(),
                       picture_.pitch(), picture_.data(), picture_.capacity()))
         return FrameOutcome::kNoPicture;

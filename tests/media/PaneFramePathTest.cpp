@@ -280,6 +280,73 @@ TEST_F(PaneFramePathTest, BadRecorderFramesAreDropped) {
     EXPECT_EQ(path.putFrame(5, h, c5.data(), c5.size()), FrameOutcome::kRefused);
 }
 
+// A frame that is refused changes nothing: not the picture's size or bytes,
+// not the decoder, not the format of a recording (which would start a new
+// file). Each bad frame comes with another resolution code than the pane's.
+TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
+    makeStream(352, 240, 3, 3);
+    media::PaneFramePath path(0, 24);
+    video_test::RecordingRecorderSink recorder;
+    recorder.recording = true;
+    recorder.channel = 0;
+    path.setSinks(nullptr, nullptr, &recorder);
+    ASSERT_EQ(put(path, units_[0], 2, 0, 2, 0), FrameOutcome::kPresented);
+
+    Bytes tooMuchAudio = video_test::recorderPayload(units_[1], 0);
+    tooMuchAudio[0] = 0x0F;  // 15 x 1024 bytes of audio claimed
+    Bytes longSlice(200, 0);
+    longSlice[0] = 0xFF;  // slice length past the payload
+    longSlice[1] = 0x01;
+    struct {
+        const char* what;
+        uint16_t coding;
+        uint8_t type;
+        const Bytes* payload;
+    } cases[] = {
+        {"coding 2, audio count past the frame", 2, 0x11, &tooMuchAudio},
+        {"coding 5, slice length past the payload", 5, 0x01, &longSlice},
+        {"coding 5 again, back at another size", 5, 0x01, &longSlice},
+    };
+    uint8_t res = 0;  // 704 x 480, then 704 x 576, ... never the pane's 352 x 240
+    for (const auto& c : cases) {
+        Bytes before;
+        int starts;
+        {
+            Zu::ScopedLock<std::mutex> l(path.lock());
+            before.assign(path.picture().data(),
+                          path.picture().data() + size_t(path.picture().pitch()) * 240);
+            starts = path.codec().initializeCount();
+        }
+        Bytes p = *c.payload;
+        CDataHdr h = frameHeader(0, c.type, res, uint32_t(p.size()), c.coding);
+        EXPECT_EQ(path.putFrame(c.coding, h, p.data(), p.size()), FrameOutcome::kRefused)
+            << c.what;
+        res = res == 0 ? 1 : 0;
+        Zu::ScopedLock<std::mutex> l(path.lock());
+        EXPECT_EQ(path.picture().width(), 352) << c.what;
+        EXPECT_EQ(path.picture().height(), 240) << c.what;
+        EXPECT_EQ(Bytes(path.picture().data(),
+                        path.picture().data() + size_t(path.picture().pitch()) * 240),
+                  before)
+            << c.what;
+        if (c.coding == 2) {
+            EXPECT_EQ(path.codec().initializeCount(), starts) << c.what;
+        }
+    }
+    EXPECT_TRUE(recorder.formats.empty()) << "no recording format change from refused frames";
+}
+
+// A coding switch on a frame with an unknown resolution code cannot start the
+// decoder; the good frames after it, at the pane's size, start it again.
+TEST_F(PaneFramePathTest, ADecoderThatCouldNotStartIsStartedByTheNextGoodFrame) {
+    makeStream(352, 240, 3, 3);
+    media::PaneFramePath path(0, 24);
+    ASSERT_EQ(put(path, units_[0], 2, 0, 0), FrameOutcome::kPresented);
+    EXPECT_EQ(put(path, units_[1], 7, 0, 2), FrameOutcome::kRefused);
+    EXPECT_EQ(put(path, units_[0], 2, 0, 2), FrameOutcome::kPresented);
+    EXPECT_EQ(put(path, units_[1], 2, 0, 2), FrameOutcome::kPresented);
+}
+
 TEST_F(PaneFramePathTest, RandomPayloadsDoNoHarm) {
     // Random bytes under every coding and resolution code, some with a valid
     // JPEG picture header or slice length: refused, or decoded into the
@@ -312,6 +379,10 @@ TEST_F(PaneFramePathTest, RandomPayloadsDoNoHarm) {
         CDataHdr h = frameHeader(0, uint8_t(rng()), res, uint32_t(p.size()), coding);
         path.putFrame(coding, h, p.data(), p.size());
     }
+    // After all that the pane still shows a good stream.
+    makeStream(352, 240, 2, 2);
+    EXPECT_EQ(put(path, units_[0], 2, 0, 2), FrameOutcome::kPresented);
+    EXPECT_EQ(put(path, units_[1], 2, 0, 2), FrameOutcome::kPresented);
 }
 
 TEST_F(PaneFramePathTest, RecordingWritesWholeFramesOnly) {
