@@ -319,8 +319,7 @@ TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
         }
         Bytes p = *c.payload;
         CDataHdr h = frameHeader(0, c.type, res, uint32_t(p.size()), c.coding);
-        EXPECT_EQ(path.putFrame(c.coding, h, p.data(), p.size()), FrameOutcome::kRefused)
-            << c.what;
+        EXPECT_EQ(path.putFrame(c.coding, h, p.data(), p.size()), FrameOutcome::kRefused) << c.what;
         res = res == 0 ? 1 : 0;
         Zu::ScopedLock<std::mutex> l(path.lock());
         EXPECT_EQ(path.picture().width(), 352) << c.what;
