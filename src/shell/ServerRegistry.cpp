@@ -63,6 +63,12 @@ std::string validate(const ServerRecord& r) {
         if (hasControlCharacters(*text) || hasBlankEnds(*text))
             return "Names may not hold control characters or blanks at their ends.";
     if (hasControlCharacters(r.password)) return "The password may not hold control characters.";
+    // The stored form is trimmed when it is read: the password must come back
+    // as it went in (no blanks at its ends).
+    std::string hex, back;
+    if (!Zu::PasswordCipher::encode(r.password, &hex) || !Zu::PasswordCipher::decode(hex, &back) ||
+        back != r.password)
+        return "The password cannot be stored as it is (blanks at its ends?).";
     return {};
 }
 

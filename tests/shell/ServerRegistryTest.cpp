@@ -66,6 +66,7 @@ TEST(ServerRegistryTest, RecordsThatWouldNotReadBackAreRefusedAndTheOldFileKept)
         {"", "h", 5000, "u", "p", false},       {"B", "h\nport = 1", 5000, "u", "p", false},
         {"C]\n[D", "h", 5000, "u", "p", false}, {" E", "h", 5000, "u", "p", false},
         {"F", "h", 0, "u", "p", false},         {"G", "h", 5000, "", "p", false},
+        {"H", "h", 5000, "u", " p ", false},  // would be read back as "p"
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(Registry::validate(b).empty()) << b.name;

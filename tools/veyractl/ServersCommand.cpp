@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Commands.h"
-#include "foundation/PasswordCipher.h"
 #include "protocol/MessageTypes.h"
 #include "shell/ServerRegistry.h"
 
@@ -21,18 +20,6 @@ int listServers(CommandContext& context) {
                (r.autoConnect ? "auto" : "manual") + "\n";
     if (!context.console.write(out)) return context.console.fail("Failed to write the output");
     return 0;
-}
-
-// Empty when the password comes back from the file as it is.
-std::string passwordProblem(const std::string& password) {
-    if (password.size() > protocol::kLoginTextMax)
-        return "The password holds at most 19 characters.";
-    std::string hex;
-    std::string back;
-    if (!Zu::PasswordCipher::encode(password, &hex) || !Zu::PasswordCipher::decode(hex, &back) ||
-        back != password)
-        return "The password cannot be stored as it is (blanks at its ends?).";
-    return {};
 }
 
 int addServer(CommandContext& context, const std::string& name) {
@@ -54,9 +41,11 @@ int addServer(CommandContext& context, const std::string& name) {
     }
     record.autoConnect = args.has("auto");
     std::string problem = Registry::validate(record);
+    // A login carries at most 19 characters of each.
     if (problem.empty() && record.userName.size() > protocol::kLoginTextMax)
         problem = "The user name holds at most 19 characters.";
-    if (problem.empty()) problem = passwordProblem(record.password);
+    if (problem.empty() && record.password.size() > protocol::kLoginTextMax)
+        problem = "The password holds at most 19 characters.";
     if (!problem.empty()) return context.console.fail(problem);
 
     std::vector<ServerRecord> servers = Registry::load(Registry::kFileName);
