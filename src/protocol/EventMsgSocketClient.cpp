@@ -1,7 +1,5 @@
 #include "protocol/EventMsgSocketClient.h"
 
-#include <cstring>
-
 #include "foundation/ScopedLock.h"
 #include "protocol/MessageTypes.h"
 
@@ -47,20 +45,9 @@ bool EventMsgSocketClient::dispatch(const protocol::MessageHeader& header) {
 }
 
 bool EventMsgSocketClient::handleEventNotice(const protocol::MessageHeader& header) {
-    auto fixedPart =
-        receiver().receiveRecord(protocol::kEventNoticeBody, &protocol::readEventNoticeFixed);
-    if (!fixedPart) return false;
-    const protocol::EventNoticeFixed& fixed = *fixedPart;
-    // The two parts are stored apart; together they hold at most 512 000 bytes.
-    const uint64_t total = uint64_t(fixed.textLength) + fixed.extraLength;
-    if (!receiver().fits(header.type, total, protocol::kEventNoticeCapacity)) return false;
-    std::string text(fixed.textLength, '\0');
-    protocol::EventNotice notice = protocol::eventNoticeFrom(header.status, fixed);
-    notice.extra.resize(fixed.extraLength);
-    if (!receiver().receive(text.data(), text.size())) return false;
-    if (!receiver().receive(notice.extra.data(), notice.extra.size())) return false;
-
-    notice.text.assign(text.c_str(), strnlen(text.c_str(), text.size()));
+    auto received = receiver().receiveEventNotice(header);
+    if (!received) return false;
+    const protocol::EventNotice& notice = *received;
     onEventNotice(notice);
 
     if (notice.eventClass == 1) {

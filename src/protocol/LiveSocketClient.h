@@ -20,10 +20,10 @@ class LiveSocketClient : public SecondarySocketClient {
     // A frame with a payload (frames without one are dropped). The header has
     // the channel (0-based), frame type, resolution, frame-rate code (`ips`),
     // codec, event bits, capture time, time-zone value and size; the payload
-    // (video, with audio appended when the type has bit 0x10) is valid only
-    // during the call. Connection thread.
-    virtual void onLiveFrame(const CDataHdr& /*header*/, const uint8_t* /*payload*/,
-                             size_t /*size*/) {}
+    // (video, with audio appended when the type has bit 0x10) is the
+    // connection's own buffer, valid only during the call; the frame path may
+    // write into it (the coding-5 parameter sets). Connection thread.
+    virtual void onLiveFrame(const CDataHdr& /*header*/, uint8_t* /*payload*/, size_t /*size*/) {}
 
   private:
     std::vector<uint8_t> payload_;  // one 720 x 576 picture; connection thread

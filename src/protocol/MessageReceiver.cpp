@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "protocol/MessageTypes.h"
 
@@ -62,6 +64,31 @@ std::optional<uint32_t> MessageReceiver::receiveSized(uint8_t type, void* buffer
     uint32_t length = r->u32be();
     if (!receiveVariable(type, buffer, length, capacity)) return std::nullopt;
     return length;
+}
+
+std::optional<uint32_t> MessageReceiver::receiveLiveFrame(CDataHdr& header, uint8_t* payload) {
+    auto r = receiveFixed(kLiveFrameBody);
+    if (!r) return std::nullopt;
+    uint32_t length = 0;
+    readLiveFrameHeader(*r, header, length);
+    if (!receiveVariable(type::kLiveFrame, payload, length, kLiveFrameCapacity))
+        return std::nullopt;
+    return length;
+}
+
+std::optional<EventNotice> MessageReceiver::receiveEventNotice(const MessageHeader& header) {
+    auto fixed = receiveRecord(kEventNoticeBody, &readEventNoticeFixed);
+    if (!fixed) return std::nullopt;
+    // The sum of the two lengths is checked in 64 bits.
+    const uint64_t total = uint64_t(fixed->textLength) + fixed->extraLength;
+    if (!fits(header.type, total, kEventNoticeCapacity)) return std::nullopt;
+    EventNotice notice = eventNoticeFrom(header.status, *fixed);
+    std::string text(fixed->textLength, '\0');
+    notice.extra.resize(fixed->extraLength);
+    if (!receive(text.data(), text.size()) || !receive(notice.extra.data(), notice.extra.size()))
+        return std::nullopt;
+    notice.text.assign(text.c_str(), strnlen(text.c_str(), text.size()));
+    return notice;
 }
 
 }  // namespace protocol

@@ -57,6 +57,15 @@ class MessageReceiver {
         return out;
     }
 
+    // A live frame (type 26): its frame header, then the payload into
+    // `payload` (which holds kLiveFrameCapacity bytes). The payload length, or
+    // empty when the frame did not arrive whole or is longer than that.
+    std::optional<uint32_t> receiveLiveFrame(CDataHdr& header, uint8_t* payload);
+    // An event notice (type 82): its fixed part, then the text and the second
+    // part, together at most kEventNoticeCapacity bytes and kept apart; the
+    // text ends at its first NUL. Empty when it did not arrive whole.
+    std::optional<EventNotice> receiveEventNotice(const MessageHeader& header);
+
     static constexpr size_t kFixedCapacity = 64;
 
   private:

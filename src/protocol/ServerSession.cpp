@@ -53,8 +53,7 @@ class ServerSession::CommandLink : public SocketClient {
         session_.handleConfigurationSaved(result);
     }
     void onKeepAliveEcho() override { session_.listener_.onKeepAliveEcho(); }
-    void onLiveFrame(const CDataHdr& header, uint16_t, const uint8_t* payload,
-                     size_t size) override {
+    void onLiveFrame(const CDataHdr& header, uint16_t, uint8_t* payload, size_t size) override {
         session_.listener_.onLiveFrame(Link::Command, header, payload, size);
     }
     void onMonthData(const protocol::MonthData& data) override {
@@ -105,7 +104,7 @@ class ServerSession::LiveLink : public LiveSocketClient {
         session_.listener_.onSecondaryLogin(Link::Live, result);
     }
     void onEnded() override { session_.listener_.onSecondaryEnded(Link::Live); }
-    void onLiveFrame(const CDataHdr& header, const uint8_t* payload, size_t size) override {
+    void onLiveFrame(const CDataHdr& header, uint8_t* payload, size_t size) override {
         session_.listener_.onLiveFrame(Link::Live, header, payload, size);
     }
 

@@ -97,9 +97,11 @@ class ServerSession {
 
         // Live connection thread (or the command connection's, `from`): one
         // frame with its payload (video, audio appended when the frame type
-        // has bit 0x10). The header carries the codec.
-        virtual void onLiveFrame(Link /*from*/, const CDataHdr& /*header*/,
-                                 const uint8_t* /*payload*/, size_t /*size*/) {}
+        // has bit 0x10). The header carries the codec. The payload is the
+        // connection's buffer, valid during the call, and may be written to
+        // (the frame path puts the coding-5 parameter sets into it).
+        virtual void onLiveFrame(Link /*from*/, const CDataHdr& /*header*/, uint8_t* /*payload*/,
+                                 size_t /*size*/) {}
         // Audio connection thread.
         virtual void onAudioData(const AudioSocketClient::AudioHeader&, const uint8_t* /*data*/,
                                  size_t /*size*/) {}

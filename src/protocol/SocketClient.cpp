@@ -126,12 +126,6 @@ bool SocketClient::keepAliveCheck() {
     Zu::DateTime now;
     now.setNow();
     if (int64_t(now.seconds()) - lastReceived_.seconds() <= limits_.idleSeconds) return true;
-    {
-        Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
-        if (busy_) return true;
-    }
-    // The send lock is taken outside the reply lock: the firmware stream takes
-    // them the other way round.
     if (!sendHeaderOnly(protocol::type::kKeepAlive)) {
         printf("SocketClient::run failed to send the keep-alive probe\n");
         return false;
@@ -142,7 +136,7 @@ bool SocketClient::keepAliveCheck() {
 
 // Any thread: marks a long request outstanding before it is sent.
 SocketClient::LongRequest SocketClient::beginLongRequest(int limitMs) {
-    Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
+    Zu::ScopedLock<std::mutex> guard(replyLock_);
     LongRequest previous{busy_.load(), socket_.timeoutSeconds(), socket_.timeoutMicroseconds()};
     busy_ = true;
     if (limitMs >= 0) setReceiveLimit(limitMs);
@@ -151,14 +145,14 @@ SocketClient::LongRequest SocketClient::beginLongRequest(int limitMs) {
 
 // Any thread: undoes beginLongRequest after a failed send.
 void SocketClient::endLongRequest(const LongRequest& previous) {
-    Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
+    Zu::ScopedLock<std::mutex> guard(replyLock_);
     busy_ = previous.busy;
     socket_.setTimeout(previous.seconds, previous.microseconds);
 }
 
 // Connection thread: the reply to a long request arrived.
 void SocketClient::finishLongReply(bool restoreLimit) {
-    Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
+    Zu::ScopedLock<std::mutex> guard(replyLock_);
     busy_ = false;
     if (restoreLimit) setReceiveLimit(limits_.receiveMs);
 }

@@ -175,8 +175,10 @@ class SocketClient : public Zu::Thread {
     // Type 26 with a payload (frames with none are not handed on). The header
     // carries the codec too; the frame-rate code (status byte) is not used on
     // this connection. A codec-4 frame has already been acknowledged (type 25).
-    virtual void onLiveFrame(const CDataHdr& /*header*/, uint16_t /*codec*/,
-                             const uint8_t* /*payload*/, size_t /*size*/) {}
+    // The payload is the connection's own buffer, valid during the call; the
+    // frame path may write into it (the coding-5 parameter sets).
+    virtual void onLiveFrame(const CDataHdr& /*header*/, uint16_t /*codec*/, uint8_t* /*payload*/,
+                             size_t /*size*/) {}
     virtual void onMonthData(const protocol::MonthData&) {}
     // Type 44 for channel 1 to 16 (channel 0 is ignored); busy has been cleared.
     virtual void onRecordMap(const protocol::RecordMap&) {}
@@ -279,9 +281,9 @@ class SocketClient : public Zu::Thread {
     std::array<std::atomic<uint16_t>, 16> cameraValue_{};
 
     // The reply lock: guards busy_ and the socket limit changes of the long
-    // requests (7, 43, 103) and their replies (8, 44, 104). Recursive, as the
-    // replies' handlers may be entered while it is held on the same thread.
-    mutable std::recursive_mutex replyLock_;
+    // requests (7, 43, 103) and their replies (8, 44, 104). Held only for
+    // those changes, never across a send or a receive.
+    mutable std::mutex replyLock_;
     std::atomic<bool> busy_{false};  // written under replyLock_; read without it for a first look
 
     // Guards the configuration: written by the connection's thread when a

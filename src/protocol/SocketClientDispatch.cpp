@@ -183,12 +183,9 @@ bool SocketClient::handleConfiguration(const MessageHeader& h) {
 }
 
 bool SocketClient::handleConfigurationSaved() {
+    finishLongReply(true);
     std::array<uint8_t, 1> v;
-    {
-        Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
-        finishLongReply(true);
-        if (!receiveArray(v)) return false;
-    }
+    if (!receiveArray(v)) return false;
     onConfigurationSaved(v[0]);
     return true;
 }
@@ -210,17 +207,12 @@ bool SocketClient::handleKeepAliveReply() {
 }
 
 bool SocketClient::handleLiveFrame() {
-    auto r = receiver_.receiveFixed(protocol::kLiveFrameBody);
-    if (!r) return false;
     CDataHdr header;
-    uint32_t length = 0;
-    protocol::readLiveFrameHeader(*r, header, length);
-    if (!receiver_.receiveVariable(type::kLiveFrame, payload_.data(), length,
-                                   protocol::kLiveFrameCapacity))
-        return false;
+    auto length = receiver_.receiveLiveFrame(header, payload_.data());
+    if (!length) return false;
     // JPEG frames are acknowledged one by one, with the channel as received.
     if (header.codec() == media::kCodingJpeg) sendLiveFrameAck(header.ch());
-    if (length != 0) onLiveFrame(header, header.codec(), payload_.data(), length);
+    if (*length != 0) onLiveFrame(header, header.codec(), payload_.data(), *length);
     return true;
 }
 
@@ -291,30 +283,17 @@ bool SocketClient::handleSearchStopResult() {
 }
 
 bool SocketClient::handleEventNotice(const MessageHeader& h) {
-    auto fixedPart =
-        receiver_.receiveRecord(protocol::kEventNoticeBody, &protocol::readEventNoticeFixed);
-    if (!fixedPart) return false;
-    const protocol::EventNoticeFixed& fixed = *fixedPart;
-    // Both parts are read together; their sum is checked in 64 bits.
-    const uint64_t total = uint64_t(fixed.textLength) + fixed.extraLength;
-    if (!receiver_.receiveVariable(h.type, payload_.data(), total, protocol::kEventNoticeCapacity))
-        return false;
-    protocol::EventNotice notice = protocol::eventNoticeFrom(h.status, fixed);
-    const char* text = reinterpret_cast<const char*>(payload_.data());
-    notice.text.assign(text, strnlen(text, fixed.textLength));
-    notice.extra.assign(payload_.begin() + fixed.textLength, payload_.begin() + long(total));
-    onEventNotice(notice);
+    auto notice = receiver_.receiveEventNotice(h);
+    if (!notice) return false;
+    onEventNotice(*notice);
     return true;
 }
 
 bool SocketClient::handleUpgradeResult() {
+    finishLongReply(false);
     std::array<uint8_t, 1> v;
-    {
-        Zu::ScopedLock<std::recursive_mutex> guard(replyLock_);
-        finishLongReply(false);
-        // A result that does not arrive whole is not acted on.
-        if (!receiveArray(v)) return false;
-    }
+    // A result that does not arrive whole is not acted on.
+    if (!receiveArray(v)) return false;
     onUpgradeResult(v[0]);
     return true;
 }

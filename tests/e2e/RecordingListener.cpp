@@ -67,7 +67,7 @@ void RecordingListener::onEventNotice(ServerSession::Link from,
 }
 
 void RecordingListener::onLiveFrame(ServerSession::Link from, const CDataHdr& header,
-                                    const uint8_t* payload, size_t size) {
+                                    uint8_t* payload, size_t size) {
     std::lock_guard<std::mutex> guard(lock_);
     if (frames_.size() >= kFramesKept) return;
     frames_.push_back({from, header, std::vector<uint8_t>(payload, payload + size)});

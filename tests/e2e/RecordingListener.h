@@ -53,7 +53,7 @@ class RecordingListener : public ServerSession::Listener {
     }
     void onKeepAliveEcho() override { add("keepAliveEcho"); }
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override;
-    void onLiveFrame(ServerSession::Link from, const CDataHdr& header, const uint8_t* payload,
+    void onLiveFrame(ServerSession::Link from, const CDataHdr& header, uint8_t* payload,
                      size_t size) override;
     void onSecondaryLogin(ServerSession::Link link, const protocol::LoginResult& r) override {
         add(std::string("secondaryLogin ") + ServerSession::linkName(link) + " " +

@@ -113,7 +113,7 @@ class RecordingSocketClient : public SocketClient {
         log.add("configurationSaved:" + std::to_string(result));
     }
     void onKeepAliveEcho() override { log.add("keepAliveEcho"); }
-    void onLiveFrame(const CDataHdr& header, uint16_t codec, const uint8_t* payload,
+    void onLiveFrame(const CDataHdr& header, uint16_t codec, uint8_t* payload,
                      size_t size) override {
         {
             std::lock_guard<std::mutex> guard(dataLock);
@@ -255,7 +255,7 @@ class RecordingLiveClient : public LiveSocketClient {
     void onLoginResult(const protocol::LoginResult& r) override {
         log.add(r.accepted ? "loginAccepted" : "loginRefused");
     }
-    void onLiveFrame(const CDataHdr& header, const uint8_t* payload, size_t size) override {
+    void onLiveFrame(const CDataHdr& header, uint8_t* payload, size_t size) override {
         {
             std::lock_guard<std::mutex> guard(dataLock);
             frames.push_back({header, header.codec(), Bytes(payload, payload + size)});

@@ -46,9 +46,8 @@ int runRecord(CommandContext& context) {
     pane.setSinks(nullptr, nullptr, &recorder);
     RecordState state;
     std::atomic<bool> stopping{false};
-    std::vector<uint8_t> payload;  // live connection thread
     RecorderConnection connection;
-    connection.setFrameHandler([&](const CDataHdr& header, const uint8_t* data, size_t size) {
+    connection.setFrameHandler([&](const CDataHdr& header, uint8_t* data, size_t size) {
         if (stopping || header.ch() != *channel - 1) return;
         {
             std::lock_guard<std::mutex> guard(state.lock);
@@ -72,8 +71,7 @@ int runRecord(CommandContext& context) {
                 }
             }
         }
-        payload.assign(data, data + size);
-        pane.putFrame(header.codec(), header, payload.data(), payload.size());
+        pane.putFrame(header.codec(), header, data, size);
     });
     if ((status = openRecorder(context, connection, *deadline))) return status;
     if ((status = checkCamera(context, connection, int(*channel), true))) return status;

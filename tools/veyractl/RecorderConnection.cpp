@@ -206,8 +206,8 @@ void RecorderConnection::onAlarmInState(ServerSession::Link, const protocol::Ala
     changed_.notify_all();
 }
 
-void RecorderConnection::onLiveFrame(ServerSession::Link, const CDataHdr& header,
-                                     const uint8_t* payload, size_t size) {
+void RecorderConnection::onLiveFrame(ServerSession::Link, const CDataHdr& header, uint8_t* payload,
+                                     size_t size) {
     if (frameHandler_) frameHandler_(header, payload, size);
 }
 

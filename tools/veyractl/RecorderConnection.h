@@ -21,7 +21,7 @@ class RecorderConnection : public ServerSession::Listener {
 
     // Called on the live connection's thread (or the command connection's
     // for frames sent there).
-    using FrameHandler = std::function<void(const CDataHdr&, const uint8_t*, size_t)>;
+    using FrameHandler = std::function<void(const CDataHdr&, uint8_t*, size_t)>;
     // Called on the command or the event connection's thread.
     using NoticeHandler = std::function<void(ServerSession::Link, const protocol::EventNotice&)>;
 
@@ -88,7 +88,7 @@ class RecorderConnection : public ServerSession::Listener {
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override;
     void onAlarmOutState(ServerSession::Link from, const protocol::AlarmOutState& state) override;
     void onAlarmInState(ServerSession::Link from, const protocol::AlarmInState& state) override;
-    void onLiveFrame(ServerSession::Link from, const CDataHdr& header, const uint8_t* payload,
+    void onLiveFrame(ServerSession::Link from, const CDataHdr& header, uint8_t* payload,
                      size_t size) override;
     void onReport(const std::string& text) override;
 

@@ -24,15 +24,11 @@ int runSnapshot(CommandContext& context) {
     // The frames of the camera go through one pane's frame path on the live
     // connection's thread until it presents a picture.
     media::PaneFramePath pane(0, 24);
-    std::vector<uint8_t> payload;  // live connection thread
     std::atomic<bool> captured{false};
     RecorderConnection connection;
-    connection.setFrameHandler([&](const CDataHdr& header, const uint8_t* data, size_t size) {
+    connection.setFrameHandler([&](const CDataHdr& header, uint8_t* data, size_t size) {
         if (captured || header.ch() != *channel - 1) return;
-        // The frame path may write parameter sets into the payload's header area.
-        payload.assign(data, data + size);
-        if (pane.putFrame(header.codec(), header, payload.data(), payload.size()) ==
-            media::FrameOutcome::kPresented) {
+        if (pane.putFrame(header.codec(), header, data, size) == media::FrameOutcome::kPresented) {
             captured = true;
             connection.notify();
         }
