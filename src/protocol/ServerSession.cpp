@@ -255,9 +255,8 @@ bool ServerSession::connectSecondary(std::unique_ptr<L>& slot, Link link, int po
     if constexpr (std::is_same_v<L, EventLink>) {
         SocketClient* command = this->command();
         if (command) {
-            const int cameras = counts().known ? counts().cameras : command->channelCount();
             fresh->setEmergencyContext(
-                protocol::emergencyContextFrom(command->configuration(), cameras));
+                protocol::emergencyContextFrom(command->configuration(), cameraCount()));
         }
     }
     // `fresh` is deleted only by disconnectAll after this (the command
@@ -389,6 +388,13 @@ protocol::ModelCounts ServerSession::counts() const {
     return protocol::modelCounts(serverInfo_.modelCode, serverInfo_.variant);
 }
 
+int ServerSession::cameraCount() const {
+    const protocol::ModelCounts c = counts();
+    if (c.known) return c.cameras;
+    SocketClient* command = this->command();
+    return command ? command->channelCount() : 0;
+}
+
 std::string ServerSession::firmware() const {
     Zu::ScopedLock<std::mutex> guard(lock_);
     return firmware_;
@@ -501,9 +507,8 @@ void ServerSession::handleLoginResult(const protocol::LoginResult& result) {
 // Command connection thread.
 void ServerSession::handleConfiguration() {
     SocketClient* command = this->command();
-    const int cameras = counts().known ? counts().cameras : command->channelCount();
     const protocol::EmergencyContext context =
-        protocol::emergencyContextFrom(command->configuration(), cameras);
+        protocol::emergencyContextFrom(command->configuration(), cameraCount());
     {
         // The event connection is replaced only on this thread; the lock keeps
         // disconnectAll from moving it away meanwhile.

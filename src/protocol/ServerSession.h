@@ -157,6 +157,10 @@ class ServerSession {
     protocol::ServerInfo serverInfo() const;
     bool hasServerInfo() const;
     protocol::ModelCounts counts() const;
+    // The recorder's cameras: its model's count, or the command connection's
+    // channel count for a model code the table does not know (0 without a
+    // command connection).
+    int cameraCount() const;
     std::string firmware() const;  // empty once disconnected
 
     // The command connection, for its requests and its configuration; null

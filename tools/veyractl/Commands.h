@@ -50,6 +50,10 @@ int checkCamera(CommandContext& context, RecorderConnection& connection, int cha
 // set, or the exit status after the reason was printed.
 int resolveTarget(CommandContext& context, ServerSession::Settings* out);
 
+// The --password option; "-" reads it as a line of standard input, so that it
+// does not show in the process list.
+std::string passwordOption(const CommandLine& args);
+
 // The overall limit: --timeout, else 30 seconds plus `extraSeconds`; none when
 // `unlimitedByDefault` and no --timeout was given. Empty after a usage error
 // was printed (*status holds the exit status).

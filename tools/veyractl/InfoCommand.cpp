@@ -33,7 +33,7 @@ int runInfo(CommandContext& context) {
     const protocol::ModelCounts counts = connection.session().counts();
     SocketClient& command = connection.command();
     const DVR::Config config = command.configuration();
-    const int cameras = counts.known ? counts.cameras : command.channelCount();
+    const int cameras = connection.session().cameraCount();
     const std::string model = protocol::modelName(info.modelCode, info.variant);
 
     std::string out;

@@ -19,6 +19,12 @@ std::string RecorderConnection::reportLine(const std::string& name, const std::s
     return line;
 }
 
+std::string RecorderConnection::connectFailedLine(const std::string& name) {
+    char text[512];
+    snprintf(text, sizeof text, ServerSession::kConnectFailed, name.c_str());
+    return text;
+}
+
 RecorderConnection::RecorderConnection() : session_(*this) {
     alarms_.inputs.fill(-1);
     alarms_.outputs.fill(-1);
@@ -31,9 +37,7 @@ RecorderConnection::~RecorderConnection() {
 bool RecorderConnection::open(const ServerSession::Settings& settings, const Deadline& deadline,
                               std::string* reason) {
     if (!session_.connectServer(settings)) {
-        char text[512];
-        snprintf(text, sizeof text, ServerSession::kConnectFailed, session_.name().c_str());
-        *reason = text;
+        *reason = connectFailedLine(session_.name());
         return false;
     }
     // Without an overall limit the connection still has to be made in 30 s.
@@ -72,10 +76,7 @@ std::string RecorderConnection::reasonFor(Wait wait, const Deadline& deadline) c
         case Wait::Done:
             return {};
         case Wait::Ended:
-            if (connectFailed_) {
-                snprintf(text, sizeof text, ServerSession::kConnectFailed, name.c_str());
-                return text;
-            }
+            if (connectFailed_) return connectFailedLine(name);
             if (!lastReport_.empty()) return lastReport_;
             return reportLine(name, "Disconnected");
         case Wait::Expired:

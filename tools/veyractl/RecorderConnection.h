@@ -51,6 +51,8 @@ class RecorderConnection : public ServerSession::Listener {
     std::string name() const { return session_.name(); }
     // "[NAME] TEXT", as the client reports what a recorder did.
     static std::string reportLine(const std::string& name, const std::string& text);
+    // "Failed to connect [NAME]".
+    static std::string connectFailedLine(const std::string& name);
     std::string reportLine(const std::string& text) const { return reportLine(name(), text); }
 
     // Waits until `done` (called without the connection's lock) is true, the

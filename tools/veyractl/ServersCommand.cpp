@@ -1,7 +1,6 @@
 // veyractl servers: the server list (serverList.ini in the working directory),
 // read and written through the registry the client uses.
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "Commands.h"
@@ -34,11 +33,7 @@ int addServer(CommandContext& context, const std::string& name) {
     record.host = args.text("host");
     record.port = int(*port);
     record.userName = args.text("user");
-    record.password = args.text("password");
-    if (record.password == "-") {
-        std::getline(std::cin, record.password);
-        if (!record.password.empty() && record.password.back() == '\r') record.password.pop_back();
-    }
+    record.password = passwordOption(args);
     record.autoConnect = args.has("auto");
     std::string problem = Registry::validate(record);
     // A login carries at most 19 characters of each.

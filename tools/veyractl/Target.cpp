@@ -42,14 +42,19 @@ int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
     out->host = args.text("host");
     out->port = int(*port);
     out->userName = args.text("user");
-    out->password = args.text("password");
-    if (out->password == "-") {
-        // Read from standard input, so that it does not show in the process list.
-        std::getline(std::cin, out->password);
-        if (!out->password.empty() && out->password.back() == '\r') out->password.pop_back();
-    }
+    out->password = passwordOption(args);
     if (out->host.empty()) return context.console.usageError("--host needs an address");
     return 0;
+}
+
+std::string passwordOption(const CommandLine& args) {
+    std::string password = args.text("password");
+    if (password == "-") {
+        password.clear();
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+    }
+    return password;
 }
 
 std::optional<Deadline> makeDeadline(CommandContext& context, double extraSeconds,
@@ -90,10 +95,8 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
     // write the resolver's text to standard error beside the failure line.
     sockaddr_in address{};
     if (!Zu::resolveIPv4(settings.host.c_str(), settings.port, SOCK_STREAM, &address, nullptr)) {
-        char text[512];
-        snprintf(text, sizeof text, ServerSession::kConnectFailed,
-                 (settings.name.empty() ? settings.host : settings.name).c_str());
-        return context.console.fail(text);
+        return context.console.fail(RecorderConnection::connectFailedLine(
+            settings.name.empty() ? settings.host : settings.name));
     }
     std::string reason;
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
@@ -102,15 +105,13 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
 
 int checkCamera(CommandContext& context, RecorderConnection& connection, int channel,
                 bool needPicture) {
-    const protocol::ModelCounts counts = connection.session().counts();
-    SocketClient& command = connection.command();
-    const int cameras = counts.known ? counts.cameras : command.channelCount();
+    const int cameras = connection.session().cameraCount();
     const std::string camera = "Camera " + std::to_string(channel);
     if (channel < 1 || channel > cameras)
         return context.console.fail(
             connection.reportLine("has no camera " + std::to_string(channel)));
     if (!needPicture) return 0;
-    const DVR::Config config = command.configuration();
+    const DVR::Config config = connection.command().configuration();
     if (!config.camera(channel - 1)->enable)
         return context.console.fail(connection.reportLine(camera + " is disabled"));
     if (config.users.isChannelHidden(connection.session().settings().userName, channel - 1))
