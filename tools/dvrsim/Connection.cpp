@@ -150,15 +150,6 @@ void Connection::drain(double seconds) {
     }
 }
 
-bool Connection::pause(double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (isStopRequested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return !isStopRequested();
-}
-
 bool Connection::idle(int timeoutMs) {
     const int ready = waitInput(timeoutMs);
     if (ready == 0) return true;

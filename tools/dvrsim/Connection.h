@@ -52,8 +52,6 @@ class Connection : public Zu::Thread, public std::enable_shared_from_this<Connec
     // Reads and drops what the peer still sends, until it closes or
     // `seconds` have passed.
     void drain(double seconds);
-    // Sleeps, waking early when stopped. False when stopped.
-    bool pause(double seconds);
     // Waits up to timeoutMs on a connection where the client sends nothing
     // after its login. False when the connection is to end: stopped, closed,
     // or the client sent something (journalled, with a diagnostic line).
