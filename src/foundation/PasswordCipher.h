@@ -9,8 +9,8 @@ namespace Zu {
 // password-store key and written as upper-case hexadecimal.
 namespace PasswordCipher {
 
-constexpr int kMinWidth = 8;      // server, administrator and recorder-user passwords
-constexpr int kFtpMinWidth = 40;  // the FTP password of the recorder's document
+constexpr int kMinWidth = 8;      // server-list and administrator passwords
+constexpr int kFtpMinWidth = 40;  // every password of the recorder's document (users and FTP)
 
 // Leading blanks up to max(minWidth, next multiple of 8 of the length).
 std::string pad(const std::string& password, int minWidth = kMinWidth);

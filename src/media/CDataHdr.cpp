@@ -1,7 +1,6 @@
 #include "media/CDataHdr.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include <algorithm>
 #include <vector>
@@ -54,9 +53,7 @@ void CDataHdr::print() const {
     printf("CDataHdr::print ------------------------------\n");
     printf("ch:%d type:0x%02X res:%d ips:%d event:0x%04X frameIdx:%d size:%d offset:%ld\n", ch_,
            type_, res_, ips_, event_, frameIdx_, int(size_), long(offset_));
-    Zu::DateTime t = time();
-    printf("time: %04d-%02d-%02d %02d:%02d:%02d.%03d\n", t.year(false), t.month(false),
-           t.day(false), t.hour(false), t.minute(false), t.second(false), int(t.milliseconds()));
+    printf("time: %s", time().toText(false).c_str());
     printf("tz:%ld posOffset:%ld\n", long(tz_), long(posOffset_));
     printf("ts:%ld\n", long(ts_));
     printf("codec:%d\n", codec_);
