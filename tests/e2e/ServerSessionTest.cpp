@@ -95,7 +95,11 @@ TEST_F(ServerSessionTest, DisconnectAllEndsEveryConnectionAndReconnectUsesNewObj
     ASSERT_TRUE(connect()) << sim_.output();
     ASSERT_TRUE(
         listener_.waitFor([&] { return session_.isLoggedIn(ServerSession::Link::Backup); }));
+    // Every connection waits in a receive with the 10-second limit: they are
+    // woken, not left to run out.
+    const auto started = std::chrono::steady_clock::now();
     session_.disconnectAll();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(session_.command(), nullptr);
     EXPECT_FALSE(session_.isLoggedIn());
     EXPECT_EQ(session_.firmware(), "");

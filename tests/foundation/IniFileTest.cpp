@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "foundation/IniFile.h"
 #include "support/TempDir.h"
 
@@ -125,11 +130,17 @@ TEST(IniFileWrite, ReplacesAtomicallyWithTheRequestedMode) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(readFile(path), "[S]\nk = new\n");
-    // No temporary file is left behind.
+    // Without a mode the file gets the ordinary 0644.
     Zu::IniFile again;
     ASSERT_EQ(again.write(dir.file("plain.ini")), 0);
     ASSERT_EQ(stat(dir.file("plain.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // No temporary file is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain.ini", "secret.ini"}));
 }
 
 TEST(IniFileRead, ReadOverALoadedStoreReplacesItAndMissingFileFails) {

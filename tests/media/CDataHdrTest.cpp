@@ -53,6 +53,9 @@ TEST(CDataHdrTest, EarlierThanComparesMilliseconds) {
     EXPECT_FALSE(b.earlierThan(a));
     a.setTime(0xFFFFFFFFu, 0);  // no 32-bit overflow in the comparison
     EXPECT_TRUE(b.earlierThan(a));
+    a.setTime(4294968u, 0);  // x 1000 would wrap 32 bits to 704 ms
+    EXPECT_TRUE(b.earlierThan(a));
+    EXPECT_FALSE(a.earlierThan(b));
 }
 
 TEST(CodeTablesTest, ResolutionAndRateCodes) {

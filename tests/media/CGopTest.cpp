@@ -189,6 +189,13 @@ TEST(CGopTest, RefusedAddsChangeNothing) {
         EXPECT_EQ(gop.dataPos(), pos) << c.what;
         EXPECT_EQ(Bytes(gop.data(), gop.data() + gop.capacity()), image) << c.what;
     }
+    // The payload that fills the buffer to its last byte is taken.
+    CGop full(1252 + 10 + 100);
+    Bytes p = payloadOf(10, 1);
+    ASSERT_EQ(full.add(frame(0x01, 10, 1, 1), p.data(), p.size()), 0);
+    Bytes last = payloadOf(100, 2);
+    EXPECT_EQ(full.add(frame(0x02, 100, 2, 2), last.data(), last.size()), 0);
+    EXPECT_EQ(full.dataPos(), full.capacity());
 }
 
 TEST(CGopTest, PaddedBlockPayloadsFollowEachOther) {

@@ -97,6 +97,14 @@ TEST_F(H264CodecTest, PictureThatDoesNotFitIsNotWritten) {
             << c.what;
         EXPECT_EQ(picture, Bytes(c.capacity + 64, 0xCD)) << c.what;
     }
+    // The same frame with the whole capacity is decoded: the refusals above
+    // come from the capacity and the settings, not from the frame.
+    H264Codec codec;
+    ASSERT_TRUE(codec.initialize(352, 240, 24, 352 * 3));
+    Bytes picture(352 * 3 * 240, 0xCD);
+    EXPECT_NE(codec.Decode(H264Codec::VENDOR::kRecorder, payload.data(), payload.size(), 352, 240,
+                           picture.data(), picture.size(), false),
+              nullptr);
 }
 
 TEST_F(H264CodecTest, GarbageGivesNoPictureAndNoHarm) {

@@ -79,12 +79,24 @@ TEST_F(Dispatch, LengthsAtCapacityAreHandled) {
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = uint8_t(i * 31);
     ASSERT_TRUE(peer.send(searchDataMessage(0, 1, block)));
-    ASSERT_TRUE(client->log.waitFor("searchData"));
+    // A frame of one whole 720 x 576 picture, and an event notice whose text
+    // and second part fill the notice's capacity between them.
+    const Bytes picture(block.begin(), block.begin() + 414720);
+    ASSERT_TRUE(peer.send(liveFrameMessage(0, 2, 1, 0, 0, 0, 0, 0, 0, picture)));
+    const std::string text(80, 'e');
+    const Bytes extra(block.begin(), block.begin() + (512000 - 80));
+    ASSERT_TRUE(peer.send(eventNoticeMessage(0, 3, 0, 0, text, extra)));
+    ASSERT_TRUE(client->log.waitFor("eventNotice"));
     std::lock_guard<std::mutex> guard(client->dataLock);
     ASSERT_EQ(client->serverTexts.size(), 1u);
     EXPECT_EQ(client->serverTexts[0], std::string(1029, 'T'));
     ASSERT_EQ(client->searchBlocks.size(), 1u);
     EXPECT_EQ(client->searchBlocks[0], block);
+    ASSERT_EQ(client->frames.size(), 1u);
+    EXPECT_EQ(client->frames[0].payload, picture);
+    ASSERT_EQ(client->notices.size(), 1u);
+    EXPECT_EQ(client->notices[0].text, text);
+    EXPECT_EQ(client->notices[0].extra, extra);
 }
 
 TEST_F(Dispatch, SearchIsAcceptedOnlyForStatusZeroWithoutTheNoDataFlag) {

@@ -142,7 +142,7 @@ TEST(EventsCommand, HostileTextsKeepTheirRowsInTheCsv) {
 }
 
 TEST(EventsCommand, ALostConnectionFailsButKeepsTheCsv) {
-    // The recorder goes away two seconds after it started.
+    // The recorder goes away two and a half seconds after it started.
     SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--duration", "2.5"}, logEvent(1, 0.3, "Before.")));
     veyra_test::TempDir dir;
