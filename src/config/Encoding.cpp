@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "foundation/DateTime.h"
+
 namespace DVR {
 
 namespace {
@@ -32,7 +34,7 @@ void readListInto(const Zu::IniFile& store, const std::string& section, const st
     const std::vector<std::string> pieces = splitBlanks(store.getString(section, key, ""));
     const size_t count = pieces.size() < elements.size() ? pieces.size() : elements.size();
     for (size_t i = 0; i < count; ++i)
-        elements[i] = static_cast<T>(normalized(kind, toInt(pieces[i])));
+        elements[i] = static_cast<T>(normalized(kind, Zu::StringUtil::leadingInt(pieces[i])));
 }
 
 template <typename T>
@@ -47,13 +49,6 @@ std::string listTextOf(ListKind kind, std::span<const T> elements, const char* s
 }
 
 }  // namespace
-
-int toInt(const std::string& text) {
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value > 2147483647LL) value = 2147483647LL;
-    if (value < -2147483648LL) value = -2147483648LL;
-    return int(value);
-}
 
 std::vector<std::string> splitBlanks(const std::string& text) {
     std::vector<std::string> pieces;

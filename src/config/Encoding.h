@@ -23,11 +23,6 @@ constexpr int kDocumentPasswordWidth = Zu::PasswordCipher::kFtpMinWidth;
 // enciphered. Replaceable so that the refusal of such a password can be shown.
 using PasswordEncoder = bool (*)(const std::string& password, std::string* hex, int minWidth);
 
-// The conversion of `IniFile::getInt` for one piece of text: leading blanks and
-// a sign, digits up to the first other character, 0 without digits, held to
-// the int range.
-int toInt(const std::string& text);
-
 // The pieces of `text` between runs of white space.
 std::vector<std::string> splitBlanks(const std::string& text);
 

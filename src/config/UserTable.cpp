@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "foundation/DateTime.h"
 #include "foundation/Settings.h"
 
 namespace DVR {
@@ -112,7 +113,7 @@ void UserTable::load(const Zu::IniFile& store) {
         {size_t(std::clamp(count, 0, kSlots)), ids.size(), permissions.size(), passwords.size()});
     for (size_t slot = 0; slot < slots; ++slot) {
         id_[slot] = ids[slot];
-        permission_[slot] = toInt(permissions[slot]);
+        permission_[slot] = Zu::StringUtil::leadingInt(permissions[slot]);
         if (!Zu::PasswordCipher::decode(passwords[slot], &password_[slot]))
             printf("UserTable::load password of slot %zu cannot be deciphered; kept\n", slot);
     }

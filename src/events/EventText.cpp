@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "foundation/DateTime.h"
+
 namespace events {
 
 std::string formatDateTime(uint32_t time) {
@@ -21,7 +23,7 @@ EventRow makeRow(const EventRecord& record, bool rebuilding) {
     row.source = record.serverName;
     row.dateTime = formatDateTime(record.time);
     if (record.klass == 0) {
-        row.channel = int(std::strtol(record.text.c_str(), nullptr, 10));
+        row.channel = Zu::StringUtil::leadingInt(record.text);
         const bool motion = record.code & 0x0001;
         const bool alarm = record.code & 0x0002;
         const char* word = motion && alarm ? "Arm+Mot" : motion ? "Motion" : alarm ? "AlarmIn" : "";

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -82,6 +83,13 @@ void DateTime::print(bool utc) const {
 }
 
 namespace StringUtil {
+
+int leadingInt(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return int(value);
+}
 
 int toNumber(const std::string& text, int base, bool* ok) {
     errno = 0;

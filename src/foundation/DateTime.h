@@ -53,6 +53,10 @@ namespace StringUtil {
 // Guarded text-to-int conversion; -1 with *ok false on no digits or on a value
 // outside the 32-bit range. `ok` may be null.
 int toNumber(const std::string& text, int base, bool* ok);
+// The number at the start of `text`, read as atoi reads it (leading blanks and
+// a sign, decimal digits up to the first other character, 0 without digits)
+// and held to the int range.
+int leadingInt(const std::string& text);
 // Removes leading and trailing isspace characters in place.
 void trim(std::string& text);
 std::string trimmed(std::string text);

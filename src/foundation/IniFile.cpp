@@ -94,12 +94,7 @@ std::string IniFile::getString(const std::string& section, const std::string& ke
 int IniFile::getInt(const std::string& section, const std::string& key, int def) const {
     std::string value = getString(section, key, "");
     if (value.empty()) return def;
-    // atoi-like: leading blanks and a sign, digits up to the first other
-    // character, 0 without digits; held to the int range.
-    long long v = std::strtoll(value.c_str(), nullptr, 10);
-    if (v > 2147483647LL) v = 2147483647LL;
-    if (v < -2147483648LL) v = -2147483648LL;
-    return int(v);
+    return StringUtil::leadingInt(value);
 }
 
 bool IniFile::hasKey(const std::string& section, const std::string& key) const {

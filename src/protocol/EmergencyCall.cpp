@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/DateTime.h"
 #include "protocol/ProtocolTexts.h"
 
 namespace protocol {
@@ -29,8 +30,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // blanks and a sign allowed, digits up to the first other character, 0 when
 // there are none.
 int numberOf(const std::string& text) {
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return int(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return Zu::StringUtil::leadingInt(text);
 }
 
 // The channel: the number formed by (at most) the first two characters of the

@@ -70,6 +70,25 @@ TEST(DateTimeTest, TextFormAndOrdering) {
     EXPECT_FALSE(a.notEarlierThan(later));
 }
 
+// The atoi-like reading of the numbers in stored files and recorder texts.
+TEST(StringUtilTest, LeadingIntTable) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {" 42abc", 42},
+        {"+7", 7},
+        {"-17 x", -17},
+        {"abc", 0},
+        {"", 0},
+        {"0x10", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Zu::StringUtil::leadingInt(c.text), c.value) << c.text;
+}
+
 TEST(StringUtilTest, ToNumberTable) {
     struct {
         const char* text;
