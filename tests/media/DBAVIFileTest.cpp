@@ -463,10 +463,14 @@ TEST_F(DBAVIFileTest, AFailedWriteIsReportedAndLeavesAReadableFile) {
         while (accepted < r.videoAccepted.size() && r.videoAccepted[accepted])
             ++accepted;
         ASSERT_LE(video.size(), accepted);
+        // Only what sat in the write buffer may be lost: every full index
+        // flushes it, and the sound's index fills twice a frame.
+        EXPECT_GE(video.size() + 1, accepted);
         for (size_t i = 0; i < video.size(); ++i)
             ASSERT_EQ(veyra_test::readChunkData(path, video[i]), bulky[i].bytes) << i;
         const auto& audio = info.streams.at(1).entries;
         ASSERT_LE(audio.size(), r.audio.size());
+        EXPECT_GE(audio.size() + limits.indexEntries, r.audio.size());
         for (size_t i = 0; i < audio.size(); ++i)
             ASSERT_EQ(veyra_test::readChunkData(path, audio[i]), r.audio[i]) << i;
         EXPECT_EQ(info.dmlhFrames, video.size());
