@@ -25,15 +25,16 @@ CMMTimer::~CMMTimer() {
     stopAndJoin();
 }
 
+// Takes no lock: stop holds controlLock_ while it waits for the callback,
+// and the callback may ask for the resolution.
 int CMMTimer::setResolution(unsigned ms, const DeviceCaps& caps) {
-    Zu::ScopedLock guard(controlLock_);
-    resolutionMs_ = std::clamp(ms, caps.minPeriodMs, std::max(caps.minPeriodMs, caps.maxPeriodMs));
+    resolutionMs_.store(
+        std::clamp(ms, caps.minPeriodMs, std::max(caps.minPeriodMs, caps.maxPeriodMs)));
     return 0;
 }
 
 unsigned CMMTimer::resolution() const {
-    Zu::ScopedLock guard(controlLock_);
-    return resolutionMs_;
+    return resolutionMs_.load();
 }
 
 unsigned CMMTimer::running() const {

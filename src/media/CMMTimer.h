@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -21,9 +22,10 @@
 // `stop` ends the ticking without waiting and returns false, and `start`
 // refuses (0); both print a diagnostic.
 //
-// start, stop and setResolution are meant for one controlling thread at a time
-// (the user-interface thread); they are serialised, so another thread calling
-// them is safe but waits.
+// start and stop are meant for one controlling thread at a time (the
+// user-interface thread); they are serialised, so another thread calling them
+// is safe but waits. setResolution and resolution take no lock: any thread,
+// the callback included, may call them, also while another thread is in stop.
 class CMMTimer {
   public:
     using Clock = std::chrono::steady_clock;
@@ -81,9 +83,9 @@ class CMMTimer {
     bool onTimerThread() const;
     bool stopAndJoin();  // controlLock_ held
 
-    mutable std::mutex controlLock_;  // serialises start, stop, setResolution
-    unsigned resolutionMs_ = 0;       // guarded by controlLock_
-    unsigned lastId_ = 0;             // guarded by controlLock_
-    std::thread thread_;              // guarded by controlLock_
-    std::shared_ptr<State> state_;    // set once in the constructor
+    std::mutex controlLock_;                  // serialises start and stop
+    std::atomic<unsigned> resolutionMs_ = 0;  // atomic: read by any thread, the callback's too
+    unsigned lastId_ = 0;                     // guarded by controlLock_
+    std::thread thread_;                      // guarded by controlLock_
+    std::shared_ptr<State> state_;            // set once in the constructor
 };

@@ -125,6 +125,23 @@ bool DBAVIFile::continueInNewFile() {
     return !next.empty() && openLocked(next);
 }
 
+DBAVIFile::ChunkWrite DBAVIFile::writeChunkLocked(int stream, const uint8_t* bytes, size_t length,
+                                                  bool key, void (*reportError)(int error)) {
+    RiffWriter::Result r = writer_->writeChunk(stream, bytes, length, key);
+    if (r == RiffWriter::Result::kIndexFull) {
+        if (!continueInNewFile()) return ChunkWrite::kFailed;
+        // Only a key chunk may start a file.
+        if (!key) return ChunkWrite::kNotKey;
+        r = writer_->writeChunk(stream, bytes, length, key);
+    }
+    if (r != RiffWriter::Result::kOk) {
+        reportError(writer_ && writer_->error() ? writer_->error() : EINVAL);
+        if (r == RiffWriter::Result::kWriteFailed) closeLocked();
+        return ChunkWrite::kFailed;
+    }
+    return ChunkWrite::kWritten;
+}
+
 bool DBAVIFile::writeVideo(const uint8_t* bytes, size_t length, bool key) {
     Zu::ScopedLock guard(lock_);
     if (!writer_) return false;
@@ -135,21 +152,11 @@ bool DBAVIFile::writeVideo(const uint8_t* bytes, size_t length, bool key) {
         std::printf("DBAVIFile::writeVideo not I frame\n");
         return false;
     }
-    RiffWriter::Result r = writer_->writeChunk(RiffWriter::kVideo, bytes, length, key);
-    if (r == RiffWriter::Result::kIndexFull) {
-        if (!continueInNewFile()) return false;
-        if (!key) {
-            std::printf("DBAVIFile::writeVideo not I frame\n");
-            return false;
-        }
-        r = writer_->writeChunk(RiffWriter::kVideo, bytes, length, key);
-    }
-    if (r != RiffWriter::Result::kOk) {
-        int error = writer_->error() ? writer_->error() : EINVAL;
+    const ChunkWrite w = writeChunkLocked(RiffWriter::kVideo, bytes, length, key, [](int error) {
         std::printf("DBAVIFile::writeVideo AVIStreamWrite : Video %d\n", error);
-        if (r == RiffWriter::Result::kWriteFailed) closeLocked();
-        return false;
-    }
+    });
+    if (w == ChunkWrite::kNotKey) std::printf("DBAVIFile::writeVideo not I frame\n");
+    if (w != ChunkWrite::kWritten) return false;
     started_ = true;
     return true;
 }
@@ -157,17 +164,10 @@ bool DBAVIFile::writeVideo(const uint8_t* bytes, size_t length, bool key) {
 bool DBAVIFile::writeAudio(const uint8_t* bytes, size_t length) {
     Zu::ScopedLock guard(lock_);
     if (!writer_ || !writer_->hasAudio() || length == 0) return false;
-    RiffWriter::Result r = writer_->writeChunk(RiffWriter::kAudio, bytes, length, true);
-    if (r == RiffWriter::Result::kIndexFull) {
-        if (!continueInNewFile()) return false;
-        r = writer_->writeChunk(RiffWriter::kAudio, bytes, length, true);
-    }
-    if (r != RiffWriter::Result::kOk) {
-        int error = writer_->error() ? writer_->error() : EINVAL;
+    const ChunkWrite w = writeChunkLocked(RiffWriter::kAudio, bytes, length, true, [](int error) {
         std::printf("AVI writing error : Audio 0x%x\n", unsigned(error));
-        if (r == RiffWriter::Result::kWriteFailed) closeLocked();
-        return false;
-    }
+    });
+    if (w != ChunkWrite::kWritten) return false;
     audioWritten_ = true;
     return true;
 }

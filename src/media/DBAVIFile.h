@@ -73,6 +73,18 @@ class DBAVIFile {
     bool openLocked(const std::string& path);
     bool closeLocked();
     bool continueInNewFile();
+    enum class ChunkWrite {
+        kWritten,
+        kFailed,  // reported (a failed change of file reports itself)
+        kNotKey,  // the index was full: the recording went on in a new file,
+                  // which a chunk that is not a key frame may not start
+    };
+    // Writes one chunk of a stream; when the stream's index is full, the
+    // recording goes on in the next file and a key chunk is written there.
+    // A refused or failed write is reported with `reportError` (given the
+    // error number); a failed write ends the file.
+    ChunkWrite writeChunkLocked(int stream, const uint8_t* bytes, size_t length, bool key,
+                                void (*reportError)(int error));
     std::string defaultNextPath();
 
     mutable std::mutex lock_;

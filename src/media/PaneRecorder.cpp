@@ -132,13 +132,15 @@ void PaneRecorder::writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hd
         recording_ = false;
         return;
     }
-    // Sound starts with the file's first picture.
-    if (videoInFile_ && audio && audioLength > 0 && file_.hasAudioStream())
-        writeAudioLocked(coding, audio, audioLength);
+    // Sound starts with the file's first picture. The file's sound stream has
+    // the format of the coding the recording started with: sound of another
+    // coding would not fit it, so it is left out.
+    if (videoInFile_ && coding == coding_ && audio && audioLength > 0 && file_.hasAudioStream())
+        writeAudioLocked(audio, audioLength);
 }
 
-void PaneRecorder::writeAudioLocked(uint16_t coding, const uint8_t* audio, size_t length) {
-    if (coding == kCodingH264Slice) {
+void PaneRecorder::writeAudioLocked(const uint8_t* audio, size_t length) {
+    if (coding_ == kCodingH264Slice) {
         int16_t samples[CG723Coder::kBlockSamples];
         uint8_t pcm[CG723Coder::kBlockSamples * 2];
         for (size_t at = 0; length - at >= CG723Coder::kBlockBytes; at += CG723Coder::kBlockBytes) {

@@ -39,7 +39,9 @@ RecordingAudio recordingAudio(uint16_t coding);
 // recorded pane and channel (RecorderSink), and it writes them to a DBAVIFile.
 //  - The file begins at the first key frame; sound is written from then on:
 //    coding 0/2 sound as received in 16-byte pieces, coding 5 sound decoded
-//    48 bytes at a time (128 samples) into 256 bytes of PCM.
+//    48 bytes at a time (128 samples) into 256 bytes of PCM. The sound stream
+//    keeps the format of the coding given to start: a frame of another coding
+//    has its picture written but not its sound.
 //  - When a coding-5 stream changes its picture size or frame rate, the file
 //    is finished and the recording goes on in the next file (the writer's
 //    naming: "-2", "-3", ... before the extension), opened with the new size
@@ -91,7 +93,8 @@ class PaneRecorder : public RecorderSink {
     // The next file's name; called under lock_ (also by the writer, from
     // inside a write made under lock_).
     std::string nextPathLocked();
-    void writeAudioLocked(uint16_t coding, const uint8_t* audio, size_t length);
+    // Writes a frame's sound in the recording's format (coding_).
+    void writeAudioLocked(const uint8_t* audio, size_t length);
 
     mutable std::mutex lock_;
     DBAVIFile file_;                  // called only under lock_

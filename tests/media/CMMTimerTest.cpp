@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "media/CMMTimer.h"
@@ -125,6 +127,35 @@ TEST(CMMTimerTest, StopDuringACallbackWaitsForItToFinish) {
     int after = calls;
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(calls, after);
+}
+
+TEST(CMMTimerTest, TheCallbackMayAskForTheResolutionWhileStopWaits) {
+    // Heap-held so that a deadlock can be left behind as a failure instead of
+    // hanging the test in the destructors.
+    auto timer = std::make_unique<CMMTimer>();
+    timer->setResolution(25);
+    std::atomic<bool> entered{false};
+    std::atomic<unsigned> seen{0};
+    ASSERT_EQ(timer->start(
+                  1,
+                  [&] {
+                      entered = true;
+                      std::this_thread::sleep_for(50ms);
+                      seen = timer->resolution();
+                  },
+                  true),
+              1);
+    ASSERT_TRUE(eventually([&] { return entered.load(); }));
+    auto stopped = std::make_unique<std::future<bool>>(
+        std::async(std::launch::async, [&] { return timer->stop(); }));
+    if (stopped->wait_for(5s) != std::future_status::ready) {
+        ADD_FAILURE() << "stop did not return while the callback asked for the resolution";
+        (void)stopped.release();
+        (void)timer.release();
+        return;
+    }
+    EXPECT_TRUE(stopped->get());
+    EXPECT_EQ(seen, 25u);
 }
 
 TEST(CMMTimerTest, StopFromTheCallbackEndsTheTickingWithoutDeadlock) {

@@ -120,6 +120,17 @@ TEST_F(DBAVIFileTest, RecordsFilesThatFfmpegReadsBackUnchanged) {
         EXPECT_EQ(info.usPerFrame, 66666u);
         EXPECT_EQ(info.width, 704u);
         EXPECT_EQ(info.height, 480u);
+        // Main header: has an index and chunk types to trust; every chunk of
+        // both streams; a buffer of the largest chunk and 512 bytes, read at
+        // the whole frame rate.
+        EXPECT_EQ(info.flags, 0x810u);
+        EXPECT_EQ(info.streamCount, sound.formatTag ? 2u : 1u);
+        EXPECT_EQ(info.totalFrames, 30u + r.audio.size());
+        size_t largest = sound.chunkBytes;
+        for (const auto& u : units())
+            largest = std::max(largest, u.bytes.size());
+        EXPECT_EQ(info.suggestedBuffer, largest + 512);
+        EXPECT_EQ(info.maxBytesPerSec, (largest + 512) * 15);
         ASSERT_EQ(info.streams.size(), sound.formatTag ? 2u : 1u);
         EXPECT_EQ(info.streams[0].handler, "h264");
         EXPECT_EQ(info.streams[0].scale, 65536u);
@@ -463,10 +474,14 @@ TEST_F(DBAVIFileTest, AFailedWriteIsReportedAndLeavesAReadableFile) {
         while (accepted < r.videoAccepted.size() && r.videoAccepted[accepted])
             ++accepted;
         ASSERT_LE(video.size(), accepted);
+        // Only what sat in the write buffer may be lost: every full index
+        // flushes it, and the sound's index fills twice a frame.
+        EXPECT_GE(video.size() + 1, accepted);
         for (size_t i = 0; i < video.size(); ++i)
             ASSERT_EQ(veyra_test::readChunkData(path, video[i]), bulky[i].bytes) << i;
         const auto& audio = info.streams.at(1).entries;
         ASSERT_LE(audio.size(), r.audio.size());
+        EXPECT_GE(audio.size() + limits.indexEntries, r.audio.size());
         for (size_t i = 0; i < audio.size(); ++i)
             ASSERT_EQ(veyra_test::readChunkData(path, audio[i]), r.audio[i]) << i;
         EXPECT_EQ(info.dmlhFrames, video.size());

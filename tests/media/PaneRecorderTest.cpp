@@ -64,6 +64,44 @@ TEST(PaneRecorder, TakesOnlyItsPaneAndChannelFromTheFirstKeyFrame) {
     EXPECT_EQ(info.streams[1].entries[0].size, 256u) << "128 samples of 16-bit PCM";
 }
 
+TEST(PaneRecorder, SoundOfAnotherCodingStaysOutOfTheFile) {
+    // The sound stream's format is fixed when the recording starts: a frame
+    // that arrives in the other coding must not put its sound into it.
+    struct Case {
+        const char* name;
+        uint16_t recorded;   // the coding the recording starts with
+        uint16_t other;      // the coding of a frame in between
+        uint32_t chunkSize;  // of every sound chunk of the recording's format
+        size_t chunks;       // made of one frame's sound
+    };
+    const Case cases[] = {
+        {"IMA ADPCM recording, PCM frame", media::kCodingH264Audio, media::kCodingH264Slice, 16, 6},
+        {"PCM recording, IMA ADPCM frame", media::kCodingH264Slice, media::kCodingH264Audio, 256,
+         2},
+    };
+    const std::vector<uint8_t> sound(48 * 2, 0x11);  // two 48-byte pieces, six 16-byte ones
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        veyra_test::TempDir dir;
+        media::PaneRecorder recorder;
+        ASSERT_TRUE(recorder.start(dir.file("mix.avi"), kPane, kChannel, c.recorded, 352, 240, 1));
+        recorder.writeFrame(kPane, c.other, frameHeader(true), kVideo.data(), kVideo.size(), true,
+                            sound.data(), sound.size());
+        recorder.writeFrame(kPane, c.recorded, frameHeader(false), kVideo.data(), kVideo.size(),
+                            false, sound.data(), sound.size());
+        ASSERT_TRUE(recorder.stop());
+        EXPECT_EQ(recorder.counts().videoFrames, 2u);
+
+        const auto info = veyra_test::walkAvi(dir.file("mix.avi"));
+        ASSERT_TRUE(info.ok()) << info.errorText();
+        ASSERT_EQ(info.streams.size(), 2u);
+        // Only the second frame's sound, in the recording's own format.
+        EXPECT_EQ(info.streams[1].entries.size(), c.chunks);
+        for (const auto& entry : info.streams[1].entries)
+            EXPECT_EQ(entry.size, c.chunkSize) << "a sound chunk of the wrong format";
+    }
+}
+
 TEST(PaneRecorder, ASizeOrRateChangeGoesOnInTheNextFile) {
     veyra_test::TempDir dir;
     media::PaneRecorder recorder;
