@@ -116,6 +116,15 @@ int AbstractSocket::bytesAvailable() const {
 }
 
 int AbstractSocket::waitForIO(bool forReading) const {
+    if (timeoutSeconds() == -1) return 0;  // no limit: no readiness wait
+    int fd = acquire();
+    if (fd < 0) return -1;
+    int rc = waitOn(fd, forReading);
+    release();
+    return rc;
+}
+
+int AbstractSocket::waitOn(int fd, bool forReading) const {
     int seconds, micros;
     {
         ScopedLock guard(lock_);
@@ -123,8 +132,6 @@ int AbstractSocket::waitForIO(bool forReading) const {
         micros = timeoutMicroseconds_;
     }
     if (seconds == -1) return 0;
-    int fd = acquire();
-    if (fd < 0) return -1;
     struct pollfd p {};
     p.fd = fd;
     p.events = forReading ? POLLIN : POLLOUT;
@@ -134,7 +141,6 @@ int AbstractSocket::waitForIO(bool forReading) const {
     do {
         rc = ::poll(&p, 1, int(timeoutMs));
     } while (rc < 0 && errno == EINTR);
-    release();
     if (rc < 0) return -1;
     if (rc == 0) return -2;
     return 0;

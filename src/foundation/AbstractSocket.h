@@ -54,6 +54,9 @@ class AbstractSocket {
     // Closes the descriptor if `fd` is still the open one (used by the worker on
     // hard errors and peer close).
     void closeIfCurrent(int fd);
+    // waitForIO on a descriptor the caller already holds (acquired): the same
+    // one it then reads, even if another thread closed and made a new one.
+    int waitOn(int fd, bool forReading) const;
 
   private:
     const SocketKind kind_;

@@ -127,7 +127,7 @@ int TcpSocket::recvPacket(void* buffer, unsigned size) {
     char* out = static_cast<char*>(buffer);
     unsigned received = 0;
     while (received < size) {
-        if (waitForIO(true) < 0) {
+        if (waitOn(fd, true) < 0) {
             lostBytes_ = received;
             return -2;
         }
