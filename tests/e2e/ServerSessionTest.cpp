@@ -200,10 +200,15 @@ TEST_F(ServerSessionTest, ASilentRecorderIsProbedAndItsAnswerKeepsTheConnection)
 TEST_F(ServerSessionTest, TheRecordersProbeIsEchoed) {
     ASSERT_TRUE(connect({}, "[GENERAL]\nkeepAliveProbe = 0.5\n"));
     ASSERT_TRUE(listener_.waitForEvent("keepAliveEcho"));
-    int echoes = 0;
-    for (const JournalEntry& e : sim_.journal("command", "in"))
-        echoes += e.type == protocol::type::kKeepAlive;
-    EXPECT_GE(echoes, 1);
+    // The simulator journals the echo when it has read it, a moment after the
+    // client sent it.
+    auto echoes = [&] {
+        int n = 0;
+        for (const JournalEntry& e : sim_.journal("command", "in"))
+            n += e.type == protocol::type::kKeepAlive;
+        return n;
+    };
+    EXPECT_TRUE(listener_.waitFor([&] { return echoes() >= 1; }));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_TRUE(session_.isLoggedIn()) << "echoed probes keep the connection";
     EXPECT_FALSE(listener_.saw("disconnected"));
