@@ -1,0 +1,713 @@
+#include "display/CVeyraPane.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+
+#include "config/Config.h"
+#include "display/CPane.h"
+#include "display/CPaneLayoutMgr.h"
+#include "display/CPaneMgr.h"
+#include "display/CaptureName.h"
+#include "display/ViewContext.h"
+#include "display/ViewLayoutFile.h"
+#include "display/ViewTable.h"
+#include "protocol/ServerModel.h"
+#include "shell/PaneOptions.h"
+#include "shell/ServerEntry.h"
+#include "ui/Prompt.h"
+
+namespace {
+
+QColor colorOf(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      context_(context),
+      customLayouts_(std::make_unique<CPaneLayoutMgr>()),
+      soundSink_(context.soundOutput()) {
+    setAccessibleName(kind == Kind::kLive ? QStringLiteral("Live view") : QStringLiteral("Search view"));
+    setFocusPolicy(Qt::StrongFocus);
+    paneMgr_ = new CPaneMgr(context.paneOptions().useDirectDraw, this);
+    paneMgr_->setMaximumGrid(8);
+    paneMgr_->setSelectable(true);
+    customLayouts_->load(context.customLayoutsFile());
+    paneMgr_->setCustomLayouts(customLayouts_.get());
+    for (int i = 0; i < kPanes; ++i) {
+        CPane* p = paneMgr_->pane(i);
+        p->setFrameSinks(&soundSink_, &recorder_);
+        p->framePath().setDeinterlace(context.paneOptions().deinterlace);
+    }
+    buildToolbar();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar_);
+    layout->addWidget(paneMgr_, 1);
+    applyOptions();
+
+    connect(paneMgr_, &CPaneMgr::paneClicked, this, &CVeyraPane::paneClicked);
+    connect(paneMgr_, &CPaneMgr::paneDoubleClicked, this, &CVeyraPane::paneDoubleClicked);
+    connect(paneMgr_, &CPaneMgr::paneContextMenu, this, &CVeyraPane::showContextMenu);
+
+    setAcceptDrops(kind == Kind::kLive);
+    recordingWatch_ = new QTimer(this);
+    recordingWatch_->setInterval(500);
+    connect(recordingWatch_, &QTimer::timeout, this, &CVeyraPane::checkRecording);
+}
+
+CVeyraPane::~CVeyraPane() { closeView(); }
+
+CPane* CVeyraPane::pane(int index) const {
+    return index >= 0 && index < kPanes ? paneMgr_->pane(index) : nullptr;
+}
+
+void CVeyraPane::buildToolbar() {
+    toolbar_ = new QToolBar(QStringLiteral("Layout"), this);
+    toolbar_->setAccessibleName(QStringLiteral("Layout"));
+    toolbar_->setIconSize(QSize(16, 16));
+    for (int n = 1; n <= 8; ++n) {
+        const QString text = QStringLiteral("%1x%1").arg(n);
+        QAction* a = toolbar_->addAction(text, this, [this, n] { setGridLayout(n); });
+        a->setToolTip(QStringLiteral("Show %1 x %1 panes").arg(n));
+    }
+    toolbar_->addSeparator();
+    toolbar_->addAction(QStringLiteral("Previous page"), this, [this] { paneMgr_->previousPage(); });
+    toolbar_->addAction(QStringLiteral("Next page"), this, [this] { paneMgr_->nextPage(); });
+    toolbar_->addSeparator();
+    layoutList_ = new QComboBox(toolbar_);
+    layoutList_->setAccessibleName(QStringLiteral("Custom layout"));
+    layoutList_->setToolTip(QStringLiteral("Custom layout"));
+    layoutList_->addItem(QString());
+    for (const CPaneLayoutMgr::Layout& l : customLayouts_->layouts())
+        layoutList_->addItem(fromStd(l.name));
+    layoutList_->setEnabled(layoutList_->count() > 1);
+    connect(layoutList_, &QComboBox::activated, this, &CVeyraPane::layoutChosen);
+    toolbar_->addWidget(layoutList_);
+    toolbar_->addSeparator();
+    toolbar_->addAction(QStringLiteral("BMP"), this, &CVeyraPane::snapshot)
+        ->setToolTip(QStringLiteral("Save the selected pane's picture as BMP"));
+    toolbar_->addAction(QStringLiteral("AVI"), this, &CVeyraPane::toggleRecording)
+        ->setToolTip(QStringLiteral("Start or stop recording the selected pane to AVI"));
+    if (kind_ == Kind::kLive) {
+        toolbar_->addAction(QStringLiteral("Full"), this, [this] { emit fullScreenRequested(); })
+            ->setToolTip(QStringLiteral("Full screen"));
+    }
+}
+
+void CVeyraPane::setGridLayout(int n) {
+    layoutList_->setCurrentIndex(0);
+    paneMgr_->setLayout(n, -1);
+}
+
+void CVeyraPane::layoutChosen(int index) {
+    if (index <= 0) return;
+    paneMgr_->setLayout(8 + index, 0);  // custom layout k (0-based) is 9 + k
+}
+
+void CVeyraPane::applyOptions() {
+    const shell::PaneOptions& o = context_.paneOptions();
+    paneMgr_->setCameraNameColor(colorOf(o.cameraNameColor));
+    if (kind_ == Kind::kLive) {
+        paneMgr_->setShowCameraName(o.showCameraName);
+        paneMgr_->setShowEvent(o.showEvent);
+        paneMgr_->setShowDateTime(o.showDateTime);
+    }
+}
+
+// ---------------------------------------------------------------- frames
+
+media::FrameOutcome CVeyraPane::putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
+                                         uint8_t* payload, size_t size,
+                                         std::unique_lock<media::DecodeMutex>& decodeHeld) {
+    CPane* p = pane(paneIndex);
+    if (!p) return media::FrameOutcome::kNotShown;
+    if (kind_ == Kind::kLive) {
+        Gate& g = gates_[paneIndex];
+        std::lock_guard<std::mutex> guard(g.lock);
+        if (!g.gate.admit(header.timeMs(), header.isKeyFrame(), std::chrono::steady_clock::now()))
+            return media::FrameOutcome::kNotShown;
+    }
+    return p->framePath().putFrame(codec, header, payload, size, decodeHeld);
+}
+
+// ---------------------------------------------------------------- camera operations
+
+shell::ServerEntry* CVeyraPane::entryOfPane(int paneIndex) const {
+    CPane* p = pane(paneIndex);
+    if (!p || !p->binding()) return nullptr;
+    return context_.entryById(p->binding()->entryId);
+}
+
+bool CVeyraPane::putCamera(int paneIndex, shell::ServerEntry& entry, int channel,
+                           const PaneState& state, const QStringList& statusLines) {
+    CPane* p = pane(paneIndex);
+    if (!p || channel < 0 || channel >= shell::ServerEntry::kItems) return false;
+    entry.cameras[channel].viewIndex = slot_;
+    entry.cameras[channel].paneIndex = paneIndex;
+    std::string name;
+    if (const SocketClient* command = entry.session().command()) {
+        const DVR::Config config = command->configuration();
+        if (const DVR::Camera* camera = config.camera(channel)) name = camera->name;
+    }
+    if (name.empty()) name = "CH" + std::to_string(channel + 1);
+    p->setCameraName(fromStd(name));
+    p->setCameraAssigned(true);
+    p->setBinding(PaneBinding{entry.id(), channel + 1});
+    p->setCameraHidden(state.hidden);
+    p->setCameraDisabled(state.disabled);
+    if (state.sound) {
+        setAudioPane(paneIndex);
+        context_.setSound(slot_, true);
+    }
+    for (const QString& line : statusLines) p->setStatusLine(line, true);
+    p->requestRepaint();
+    return true;
+}
+
+CVeyraPane::PaneState CVeyraPane::emptyPane(int paneIndex) {
+    PaneState state;
+    CPane* p = pane(paneIndex);
+    if (!p) return state;
+    const std::optional<PaneBinding> binding = p->binding();
+    if (!binding) {
+        p->reset();
+        p->requestRepaint();
+        return state;
+    }
+    shell::ServerEntry* entry = context_.entryById(binding->entryId);
+    state.hidden = p->cameraHidden();
+    state.disabled = p->cameraDisabled();
+    const int channel = binding->camera - 1;
+    if (entry && entry->hasCommandConnection()) {
+        if (!state.disabled && !context_.viewTable().mapShowsCamera(entry->id(), channel)) {
+            // Another view may show the same camera; its stream goes on for it.
+            bool elsewhere = false;
+            for (CVeyraPane* v : context_.viewTable().views()) {
+                for (int i = 0; i < kPanes && !elsewhere; ++i) {
+                    if (v == this && i == paneIndex) continue;
+                    const auto other = v->pane(i)->binding();
+                    elsewhere = other && other->entryId == entry->id() && other->camera == binding->camera;
+                }
+            }
+            if (!elsewhere) entry->session().command()->sendLiveStop(static_cast<uint8_t>(channel + 1));
+        }
+    }
+    if (paneIndex == audioPane_) {
+        state.sound = true;
+        context_.setSound(slot_, false);
+        setAudioPane(-1);
+    }
+    p->reset();
+    p->setBinding(std::nullopt);
+    p->setCameraAssigned(false);
+    p->requestRepaint();
+    if (entry && channel >= 0 && channel < shell::ServerEntry::kItems &&
+        entry->cameras[channel].viewIndex == slot_ && entry->cameras[channel].paneIndex == paneIndex) {
+        entry->cameras[channel].viewIndex = -1;
+        entry->cameras[channel].paneIndex = -1;
+    }
+    return state;
+}
+
+CVeyraPane::PaneState CVeyraPane::takeCamera(int paneIndex, QStringList* statusLines) {
+    PaneState state;
+    CPane* p = pane(paneIndex);
+    if (!p) return state;
+    const std::optional<PaneBinding> binding = p->binding();
+    state.hidden = p->cameraHidden();
+    state.disabled = p->cameraDisabled();
+    if (statusLines) *statusLines = p->statusLines();
+    if (paneIndex == audioPane_) {
+        state.sound = true;
+        context_.setSound(slot_, false);
+        setAudioPane(-1);
+    }
+    p->reset();
+    p->setBinding(std::nullopt);
+    p->setCameraAssigned(false);
+    p->requestRepaint();
+    if (binding) {
+        if (shell::ServerEntry* entry = context_.entryById(binding->entryId)) {
+            const int channel = binding->camera - 1;
+            if (channel >= 0 && channel < shell::ServerEntry::kItems &&
+                entry->cameras[channel].viewIndex == slot_ &&
+                entry->cameras[channel].paneIndex == paneIndex) {
+                entry->cameras[channel].viewIndex = -1;
+                entry->cameras[channel].paneIndex = -1;
+            }
+        }
+    }
+    return state;
+}
+
+void CVeyraPane::moveCamera(int fromPane, CVeyraPane& to, int toPane) {
+    CPane* source = pane(fromPane);
+    if (!source || !to.pane(toPane)) return;
+    const std::optional<PaneBinding> binding = source->binding();
+    const PaneState state = takeCamera(fromPane);
+    if (!binding) return;
+    if (shell::ServerEntry* entry = context_.entryById(binding->entryId))
+        to.putCamera(toPane, *entry, binding->camera - 1, state);
+}
+
+// ---------------------------------------------------------------- layout files
+
+bool CVeyraPane::loadLayoutFile(const QString& path, bool report) {
+    if (path.isEmpty()) return false;
+    const ViewLayoutFile::ReadResult file = ViewLayoutFile::read(path.toStdString());
+    if (!file.error.empty()) {
+        if (report) inform(fromStd(file.error));
+        return false;
+    }
+    if (!customLayouts_->validLayout(file.content.layout)) {
+        if (report)
+            inform(QStringLiteral("Invalid file format(layout %1)").arg(file.content.layout));
+        return false;
+    }
+    paneMgr_->setLayout(file.content.layout, 0);
+    std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+    for (const ViewLayoutFile::Assignment& a : file.content.panes) {
+        CPane* p = pane(a.pane);
+        shell::ServerEntry* entry = context_.entryByName(a.server);
+        if (!p || !entry) continue;
+        const int cameras = entry->session().hasServerInfo() ? entry->session().cameraCount()
+                                                              : shell::ServerEntry::kItems;
+        if (a.channel >= cameras) continue;
+        // The pane takes this camera: whatever it showed leaves it, and the
+        // camera leaves any pane of this view it was in.
+        if (p->binding()) emptyPane(a.pane);
+        shell::CameraItem& item = entry->cameras[a.channel];
+        if (item.viewIndex == slot_ && item.paneIndex >= 0 && item.paneIndex != a.pane)
+            takeCamera(item.paneIndex);
+        item.viewIndex = slot_;
+        item.paneIndex = a.pane;
+        if (entry->isLoggedIn()) {
+            // Connected already: show it now and ask for its stream.
+            const SocketClient* command = entry->session().command();
+            PaneState state;
+            if (command) {
+                const DVR::Config config = command->configuration();
+                state.hidden = config.users.isChannelHidden(entry->record().userName, a.channel);
+                if (const DVR::Camera* camera = config.camera(a.channel)) state.disabled = !camera->enable;
+            }
+            putCamera(a.pane, *entry, a.channel, state);
+            if (!state.hidden && entry->session().command())
+                entry->session().command()->sendLiveStart(static_cast<uint8_t>(a.channel + 1));
+        }
+    }
+    return true;
+}
+
+bool CVeyraPane::saveLayoutFile(const QString& path) {
+    ViewLayoutFile::Content content;
+    content.layout = paneMgr_->layout();
+    for (int i = 0; i < kPanes; ++i) {
+        CPane* p = pane(i);
+        if (!p->cameraAssigned() || !p->binding()) continue;
+        shell::ServerEntry* entry = context_.entryById(p->binding()->entryId);
+        if (!entry) continue;
+        content.panes.push_back({i, entry->name(), p->binding()->camera - 1});
+    }
+    return ViewLayoutFile::write(path.toStdString(), content);
+}
+
+void CVeyraPane::loadLayoutCommand() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open layout file..."), fromStd(context_.captureFolder()),
+        QStringLiteral("Layout Files(*.txt)"));
+    loadLayoutFile(path, true);
+}
+
+void CVeyraPane::saveLayoutCommand() {
+    bool any = false;
+    for (int i = 0; i < kPanes && !any; ++i) any = pane(i)->cameraAssigned();
+    if (!any) {
+        inform(QStringLiteral("Does not has any connected camera on pane\n"));
+        return;
+    }
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Saving layout file..."),
+                                                fromStd(context_.captureFolder()),
+                                                QStringLiteral("Layout Files(*.txt)"));
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) path += QStringLiteral(".txt");
+    if (!saveLayoutFile(path)) inform(QStringLiteral("Failed to save '%1'").arg(path));
+}
+
+// ---------------------------------------------------------------- selection, sound
+
+int CVeyraPane::selectedPaneIndex() const {
+    CPane* p = paneMgr_->selectedPane();
+    return p ? p->paneIndex() : -1;
+}
+
+void CVeyraPane::selectPane(int paneIndex) {
+    CPane* p = pane(paneIndex);
+    if (!p) return;
+    for (int i = 0; i < kPanes; ++i) {
+        CPane* other = pane(i);
+        if (other->isSelected() != (i == paneIndex)) {
+            other->setSelected(i == paneIndex);
+            other->update();
+        }
+    }
+    emit paneActivated(slot_, paneIndex);
+}
+
+void CVeyraPane::paneClicked(int paneIndex) {
+    emit paneActivated(slot_, paneIndex);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CVeyraPane::paneDoubleClicked(int paneIndex) {
+    if (paneMgr_->layout() == 1)
+        paneMgr_->setLayout(paneMgr_->previousLayout(), 0);
+    else
+        paneMgr_->setLayout(1, paneIndex);
+}
+
+void CVeyraPane::setAudioPane(int paneIndex) {
+    audioPane_ = paneIndex;
+    soundSink_.setAudioPane(paneIndex);
+    if (shell::ServerEntry* entry = entryOfPane(paneIndex))
+        soundSink_.setModel(static_cast<int>(entry->session().serverInfo().modelCode));
+    updateAudioMarks();
+}
+
+void CVeyraPane::setSoundState(bool on) {
+    soundOn_ = on;
+    soundSink_.setSoundOn(on);
+    updateAudioMarks();
+}
+
+void CVeyraPane::updateAudioMarks() {
+    for (int i = 0; i < kPanes; ++i) {
+        CPane* p = pane(i);
+        const bool mark = soundOn_ && i == audioPane_;
+        if (p->audioMark() != mark) {
+            p->setAudioMark(mark);
+            p->update();
+        }
+    }
+}
+
+bool CVeyraPane::paneHasSound(int paneIndex) const {
+    CPane* p = pane(paneIndex);
+    shell::ServerEntry* entry = entryOfPane(paneIndex);
+    if (!p || !entry || !entry->isLoggedIn() || !p->binding()) return false;
+    if (kind_ == Kind::kLive && (!p->cameraAssigned() || p->cameraHidden())) return false;
+    const int channel = p->binding()->camera - 1;
+    const uint32_t model = entry->session().serverInfo().modelCode;
+    const SocketClient* command = entry->session().command();
+    if (!command) return false;
+    const DVR::Config config = command->configuration();
+    const DVR::Camera* camera = config.camera(channel);
+    if (model >= 1 && model <= 3) return camera && camera->audioEnable;
+    if (model >= 4 && model <= 9) {
+        const int inputs = entry->session().counts().audioChannels;
+        return camera && camera->audioChannel >= 0 && camera->audioChannel < inputs;
+    }
+    return true;
+}
+
+void CVeyraPane::audioOn() {
+    const int index = selectedPaneIndex();
+    if (index < 0 || !paneHasSound(index)) return;
+    setAudioPane(index);
+    context_.setSound(slot_, true);
+}
+
+void CVeyraPane::audioOff() {
+    setAudioPane(-1);
+    context_.setSound(slot_, false);
+}
+
+// ---------------------------------------------------------------- live requests
+
+void CVeyraPane::liveStart() {
+    const int index = selectedPaneIndex();
+    shell::ServerEntry* entry = entryOfPane(index);
+    if (!entry || !entry->session().command()) return;
+    const int camera = pane(index)->binding()->camera;
+    if (pane(index)->cameraHidden()) return;
+    entry->session().command()->sendLiveStart(static_cast<uint8_t>(camera));
+    if (index == audioPane_) context_.setSound(slot_, true);
+}
+
+void CVeyraPane::liveStop() {
+    const int index = selectedPaneIndex();
+    shell::ServerEntry* entry = entryOfPane(index);
+    if (!entry || !entry->session().command()) return;
+    entry->session().command()->sendLiveStop(static_cast<uint8_t>(pane(index)->binding()->camera));
+    if (index == audioPane_ && soundOn_) context_.setSound(slot_, false);
+}
+
+void CVeyraPane::toggleDeinterlace() {
+    const bool on = !context_.paneOptions().deinterlace;
+    if (!context_.setDeinterlace(on)) {
+        inform(QStringLiteral("Failed to save the options file."));
+        return;
+    }
+    for (int i = 0; i < kPanes; ++i) pane(i)->framePath().setDeinterlace(on);
+}
+
+// ---------------------------------------------------------------- snapshot, recording
+
+std::string CVeyraPane::serverNameOf(int paneIndex) const {
+    shell::ServerEntry* entry = entryOfPane(paneIndex);
+    return entry ? entry->name() : std::string("DVR");
+}
+
+void CVeyraPane::snapshot() {
+    const int index = selectedPaneIndex();
+    if (index < 0) {
+        inform(QStringLiteral("No selected pane"));
+        return;
+    }
+    CPane* p = pane(index);
+    if (!p->hasPicture()) {
+        inform(QStringLiteral("Not connected"));
+        return;
+    }
+    const media::FrameInfo info = p->frameInfo();
+    const std::string path = context_.captureFolder() + "/" +
+                             CaptureName::make(serverNameOf(index), info.channel + 1, info.time) +
+                             ".bmp";
+    bool saved = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        saved = p->savePicture(path);
+    }
+    if (saved)
+        inform(QStringLiteral("Captured '%1'").arg(fromStd(path)));
+    else
+        inform(QStringLiteral("Failed to capture"));
+}
+
+void CVeyraPane::toggleRecording() {
+    const int index = selectedPaneIndex();
+    if (recordingPane_ >= 0) {
+        if (index != recordingPane_) {
+            inform(QStringLiteral("Failed to save avi file"));
+            return;
+        }
+        stopRecording(true);
+        return;
+    }
+    if (index < 0) {
+        inform(QStringLiteral("No selected pane"));
+        return;
+    }
+    CPane* p = pane(index);
+    if (!p->hasPicture()) {
+        inform(QStringLiteral("Not connected"));
+        return;
+    }
+    const media::FrameInfo info = p->frameInfo();
+    const uint16_t coding = p->framePath().coding();
+    std::optional<int> rate;
+    if (kind_ == Kind::kSearch) {
+        rate = info.ips;
+    } else if (shell::ServerEntry* entry = entryOfPane(index); entry && entry->isLoggedIn()) {
+        const SocketClient* command = entry->session().command();
+        const int cameraRate = command ? command->cameraValue(info.channel) : 0;
+        rate = media::recordingRateCode(coding, cameraRate, info.ips);
+    }
+    if (!rate) {
+        inform(QStringLiteral("Failed to save avi file"));
+        return;
+    }
+    const std::string path = context_.captureFolder() + "/" +
+                             CaptureName::make(serverNameOf(index), info.channel + 1, info.time) +
+                             ".avi";
+    bool started = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
+        started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate);
+    }
+    if (!started) {
+        inform(QStringLiteral("Failed to open '%1'").arg(fromStd(path)));
+        return;
+    }
+    recordingPane_ = index;
+    recordingWatch_->start();
+    inform(QStringLiteral("AVI Start"));
+}
+
+bool CVeyraPane::stopRecording(bool report) {
+    if (recordingPane_ < 0) return true;
+    bool clean = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        CPane* p = pane(recordingPane_);
+        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
+        clean = recorder_.stop();
+    }
+    recordingPane_ = -1;
+    recordingWatch_->stop();
+    if (report) inform(clean ? QStringLiteral("AVI Stop") : QStringLiteral("Failed to save avi file"));
+    return clean;
+}
+
+void CVeyraPane::checkRecording() {
+    if (recordingPane_ < 0 || recorder_.isRecording()) return;
+    // The writer ended the recording by itself: a write failed.
+    std::vector<std::string> files = recorder_.files();
+    stopRecording(false);
+    const QString text = QStringLiteral("Recording stopped: the file could not be written (%1)")
+                             .arg(files.empty() ? QString() : fromStd(files.back()));
+    emit recordingFailed(text);
+    inform(text);
+}
+
+void CVeyraPane::closeView() {
+    if (!paneMgr_) return;
+    stopRecording(false);
+    for (int i = 0; i < kPanes; ++i)
+        if (CPane* p = pane(i)) p->framePath().close();
+}
+
+// ---------------------------------------------------------------- menus and keys
+
+void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
+    if (pane(paneIndex) && !pane(paneIndex)->isSelected()) selectPane(paneIndex);
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Pane menu"));
+    QMenu* layouts = menu.addMenu(QStringLiteral("Layout"));
+    for (int n = 1; n <= 8; ++n)
+        layouts->addAction(QStringLiteral("%1x%1").arg(n), this, [this, n] { setGridLayout(n); })
+            ->setEnabled(kind_ == Kind::kLive || paneMgr_->maximumGrid() >= n);
+    layouts->addSeparator();
+    layouts->addAction(QStringLiteral("Previous page"), this, [this] { paneMgr_->previousPage(); });
+    layouts->addAction(QStringLiteral("Next page"), this, [this] { paneMgr_->nextPage(); });
+    const bool fullScreen = window() && window()->isFullScreen();
+    if (kind_ == Kind::kLive && monitorIndex_ < 0 && !fullScreen) {
+        QMenu* paneMenu = menu.addMenu(QStringLiteral("Pane"));
+        context_.fillPaneSubmenu(paneMenu);
+    }
+    QAction* full = menu.addAction(QStringLiteral("Full"), this, [this] { emit fullScreenRequested(); });
+    full->setEnabled(monitorIndex_ < 0);
+    QAction* toolbar = menu.addAction(QStringLiteral("Show Layout Toolbar"), this,
+                                      [this] { toolbar_->setVisible(!toolbar_->isVisible()); });
+    toolbar->setCheckable(true);
+    toolbar->setChecked(toolbar_->isVisible());
+    QMenu* screen = menu.addMenu(QStringLiteral("Screen"));
+    screen->addAction(QStringLiteral("Full"), this, [this] { paneMgr_->setScreenMode(2); });
+    screen->addAction(QStringLiteral("Original"), this, [this] { paneMgr_->setScreenMode(3); });
+
+    const int selected = selectedPaneIndex();
+    shell::ServerEntry* entry = entryOfPane(selected);
+    QMenu* live = menu.addMenu(QStringLiteral("Live"));
+    bool requested = false;
+    if (entry && entry->session().command())
+        requested = entry->session().command()->isLiveRequested(pane(selected)->binding()->camera);
+    live->addAction(QStringLiteral("Start"), this, &CVeyraPane::liveStart)
+        ->setEnabled(entry && entry->isLoggedIn() && !requested);
+    live->addAction(QStringLiteral("Stop"), this, &CVeyraPane::liveStop)
+        ->setEnabled(entry && entry->isLoggedIn() && requested);
+    QMenu* audio = menu.addMenu(QStringLiteral("Audio"));
+    QAction* on = audio->addAction(QStringLiteral("On"), this, &CVeyraPane::audioOn);
+    on->setEnabled(selected >= 0 && paneHasSound(selected));
+    on->setCheckable(true);
+    on->setChecked(selected >= 0 && pane(selected)->audioMark());
+    audio->addAction(QStringLiteral("Off"), this, &CVeyraPane::audioOff);
+    const bool deinterlace = context_.paneOptions().deinterlace;
+    QAction* di = menu.addAction(deinterlace ? QStringLiteral("DeinterlaceOff")
+                                             : QStringLiteral("DeinterlaceOn"),
+                                 this, &CVeyraPane::toggleDeinterlace);
+    di->setCheckable(true);
+    di->setChecked(deinterlace);
+    QMenu* save = menu.addMenu(QStringLiteral("Save"));
+    save->addAction(QStringLiteral("BMP"), this, &CVeyraPane::snapshot);
+    save->addAction(QStringLiteral("AVI"), this, &CVeyraPane::toggleRecording);
+    QMenu* layoutFile = menu.addMenu(QStringLiteral("Layout file"));
+    layoutFile->addAction(QStringLiteral("Load"), this, &CVeyraPane::loadLayoutCommand);
+    layoutFile->addAction(QStringLiteral("Save"), this, &CVeyraPane::saveLayoutCommand);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Close"), this, [this] { emit closeRequested(slot_); });
+    menu.exec(globalPos);
+}
+
+void CVeyraPane::keyPressEvent(QKeyEvent* event) {
+    const int current = selectedPaneIndex();
+    const int first = paneMgr_->firstPane();
+    const int size = paneMgr_->pageSize();
+    const int layout = paneMgr_->layout();
+    const int columns = layout >= 1 && layout <= 8 ? layout : 1;
+    int next = -1;
+    switch (event->key()) {
+        case Qt::Key_Left: next = current - 1; break;
+        case Qt::Key_Right: next = current + 1; break;
+        case Qt::Key_Up: next = current - columns; break;
+        case Qt::Key_Down: next = current + columns; break;
+        case Qt::Key_Home: next = first; break;
+        case Qt::Key_PageDown: paneMgr_->nextPage(); return;
+        case Qt::Key_PageUp: paneMgr_->previousPage(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (current >= 0) paneDoubleClicked(current);
+            return;
+        case Qt::Key_Menu:
+            if (current >= 0) {
+                CPane* p = pane(current);
+                showContextMenu(current, p->mapToGlobal(p->rect().center()));
+            }
+            return;
+        default:
+            if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier) && current >= 0) {
+                CPane* p = pane(current);
+                showContextMenu(current, p->mapToGlobal(p->rect().center()));
+                return;
+            }
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    if (current < 0) next = first;
+    if (next < first || next >= first + size || next >= kPanes) return;
+    selectPane(next);
+}
+
+void CVeyraPane::inform(const QString& text) { Prompt::current().inform(this, text); }
+
+int CVeyraPane::paneAt(const QPoint& pos) const {
+    const QPoint inManager = paneMgr_->mapFrom(this, pos);
+    for (int i = paneMgr_->firstPane(); i < kPanes; ++i) {
+        CPane* p = pane(i);
+        if (p->isVisible() && p->geometry().contains(inManager)) return i;
+    }
+    return -1;
+}
+
+void CVeyraPane::dragEnterEvent(QDragEnterEvent* event) {
+    if (kind_ == Kind::kLive && event->mimeData()->hasFormat(QString::fromLatin1(kServerItemMime)))
+        event->acceptProposedAction();
+}
+
+void CVeyraPane::dragMoveEvent(QDragMoveEvent* event) {
+    if (paneAt(event->position().toPoint()) >= 0)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CVeyraPane::dropEvent(QDropEvent* event) {
+    const int index = paneAt(event->position().toPoint());
+    if (index < 0) return;
+    event->acceptProposedAction();
+    emit serverItemDropped(slot_, index, event->mimeData()->data(QString::fromLatin1(kServerItemMime)));
+}

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "media/CDataHdr.h"
+#include "media/DecodeLock.h"
+#include "media/LatenessGate.h"
+#include "media/PaneFramePath.h"
+#include "media/PaneRecorder.h"
+#include "media/PaneSoundSink.h"
+
+class CPane;
+class CPaneLayoutMgr;
+class CPaneMgr;
+class QAction;
+class QComboBox;
+class QMenu;
+class QTimer;
+class QToolBar;
+class ViewContext;
+
+namespace shell {
+class ServerEntry;
+}
+
+// A view that shows video: the live view of a monitor, or a search view that
+// plays a recorder's archive. It owns a pane manager with 98 panes (each with
+// its own frame path), the layout toolbar, the pane commands and context
+// menu, BMP snapshots, the AVI recording of one pane, the audio pane, the
+// layout files and the operations that put cameras into panes and take them
+// out again.
+//
+// Threads: everything runs on the user-interface thread except putFrame,
+// which the connection threads (live frames) and the playback thread call.
+// The camera operations change pane bindings and camera items: their callers
+// hold the decode lock around them, as frame routing reads both under it.
+class CVeyraPane : public QWidget {
+    Q_OBJECT
+
+  public:
+    enum class Kind { kLive = 0, kSearch = 1 };
+    static constexpr int kPanes = 98;
+    // What the server tree drags: "ENTRY KIND INDEX" (see ServerTree's kinds).
+    static constexpr const char* kServerItemMime = "application/x-veyra-server-item";
+
+    // The flags a camera takes into a pane.
+    struct PaneState {
+        bool hidden = false;
+        bool disabled = false;
+        bool sound = false;
+    };
+
+    CVeyraPane(Kind kind, ViewContext& context, QWidget* parent = nullptr);
+    ~CVeyraPane() override;
+
+    Kind kind() const { return kind_; }
+    bool isSearchView() const { return kind_ == Kind::kSearch; }
+    int slot() const { return slot_; }
+    void setSlot(int slot) { slot_ = slot; }
+    // The monitor a live view belongs to: -1 for the main window's, 1..9 for
+    // the frames of monitors 2 to 10.
+    int monitorIndex() const { return monitorIndex_; }
+    void setMonitorIndex(int index) { monitorIndex_ = index; }
+
+    CPaneMgr& paneMgr() { return *paneMgr_; }
+    CPane* pane(int index) const;
+
+    // A connection thread (live frames), with the decode lock held in
+    // `decodeHeld` by the caller that looked this view up; the lock is handed
+    // over to the pane (released once the pane's own lock is taken).
+    media::FrameOutcome putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
+                                 uint8_t* payload, size_t size,
+                                 std::unique_lock<media::DecodeMutex>& decodeHeld);
+
+    // Camera pane operations (user-interface thread, decode lock held).
+    // Puts the entry's camera `channel` into the pane. False when the pane
+    // does not exist.
+    bool putCamera(int paneIndex, shell::ServerEntry& entry, int channel, const PaneState& state,
+                   const QStringList& statusLines = {});
+    // Empties the pane: stops the camera's live stream unless the pane is
+    // disabled or a map video window still shows the camera; reports the
+    // flags the pane had.
+    PaneState emptyPane(int paneIndex);
+    // Takes the camera out of the pane without stopping its stream (it moves
+    // elsewhere); the flags and status lines it had.
+    PaneState takeCamera(int paneIndex, QStringList* statusLines = nullptr);
+    // Moves the camera of `fromPane` into `toPane` of `to` (no live request).
+    void moveCamera(int fromPane, CVeyraPane& to, int toPane);
+
+    // Loads a layout file: the layout, and the cameras of the servers it
+    // names assigned to its panes. `report` shows failures to the user.
+    bool loadLayoutFile(const QString& path, bool report);
+    bool saveLayoutFile(const QString& path);
+
+    // The caption switches and the camera-name colour of the options.
+    void applyOptions();
+
+    // Sound: the pane whose sound is heard (-1 none) and the main window's
+    // switch for this view.
+    int audioPane() const { return audioPane_; }
+    void setAudioPane(int paneIndex);
+    void setSoundState(bool on);
+
+    // Recording: the pane being recorded, -1 none.
+    int recordingPane() const { return recordingPane_; }
+    // Finishes the recording (a readable file); true when it ended cleanly.
+    bool stopRecording(bool report);
+    // The pane of the selected pane index, or -1.
+    int selectedPaneIndex() const;
+    // Selects a pane (and makes it the main window's active pane).
+    void selectPane(int paneIndex);
+
+    // Before the view goes away: the recording finished, every pane's frame
+    // path closed (frames arriving later are not shown). The caller has taken
+    // the view out of the view table.
+    void closeView();
+
+    // Commands (also on the context menu and the toolbar).
+    void snapshot();
+    void toggleRecording();
+    void liveStart();
+    void liveStop();
+    void audioOn();
+    void audioOff();
+    void toggleDeinterlace();
+    void loadLayoutCommand();
+    void saveLayoutCommand();
+
+    // The entry whose camera the pane shows, or null.
+    shell::ServerEntry* entryOfPane(int paneIndex) const;
+
+  signals:
+    // A pane was clicked (or chosen by keyboard): the main window's active view and pane.
+    void paneActivated(int slot, int paneIndex);
+    void fullScreenRequested();
+    void closeRequested(int slot);
+    // A recording ended by itself (a write failed); the text tells why.
+    void recordingFailed(const QString& text);
+    // An item of the server tree was dropped on a pane of this view.
+    void serverItemDropped(int slot, int paneIndex, const QByteArray& item);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void buildToolbar();
+    void showContextMenu(int paneIndex, const QPoint& globalPos);
+    void paneClicked(int paneIndex);
+    void paneDoubleClicked(int paneIndex);
+    void layoutChosen(int index);
+    void setGridLayout(int n);
+    void checkRecording();
+    bool paneHasSound(int paneIndex) const;
+    void updateAudioMarks();
+    std::string serverNameOf(int paneIndex) const;
+    void inform(const QString& text);
+    // The pane under a point of this view (its first shown pane up to 97), or -1.
+    int paneAt(const QPoint& pos) const;
+
+    const Kind kind_;
+    ViewContext& context_;
+    int slot_ = -1;
+    int monitorIndex_ = -1;
+    CPaneMgr* paneMgr_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QComboBox* layoutList_ = nullptr;
+    std::unique_ptr<CPaneLayoutMgr> customLayouts_;
+    media::PaneSoundSink soundSink_;
+    media::PaneRecorder recorder_;
+    int recordingPane_ = -1;  // user-interface thread
+    int audioPane_ = -1;      // user-interface thread
+    bool soundOn_ = false;    // user-interface thread
+    QTimer* recordingWatch_ = nullptr;
+
+    // Live panes keep up: a pane that falls behind skips to its next key
+    // frame. Each gate is used by the thread that delivers its pane's frames.
+    struct Gate {
+        std::mutex lock;
+        media::LatenessGate gate;  // guarded by lock
+    };
+    std::array<Gate, kPanes> gates_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A layout file of the live view: one section named after the file (its name
+// without folder and extension) with "layout" (1..8 for an N x N grid, 9 + k
+// for custom layout k), "paneCount" and, for each pane with a camera,
+// "pane%d" = "SERVER CHANNEL" (the channel counted from 0).
+namespace ViewLayoutFile {
+
+struct Assignment {
+    int pane = 0;
+    std::string server;
+    int channel = 0;  // 0..15
+};
+
+struct Content {
+    int layout = 4;
+    std::vector<Assignment> panes;
+};
+
+// What reading a file gave: an empty `error` on success, else the message
+// for the user ("Failed to open '%s'\n", "Invalid file format(no layout
+// name)", "Empty layout name", "Invalid file format(no pane list)").
+struct ReadResult {
+    std::string error;
+    Content content;
+};
+
+// Reads `path`. Entries beyond "paneCount" (at most 98), empty ones, ones
+// without a blank and ones whose channel is not 0..15 are skipped. The layout
+// value is returned as written; the view checks it against its layouts.
+ReadResult read(const std::string& path);
+
+// The layout's name: the file name without folder and extension.
+std::string sectionName(const std::string& path);
+
+// Writes the file whole and atomically. False, the old file kept, when the
+// write fails or a server name cannot be stored on one line.
+bool write(const std::string& path, const Content& content);
+
+}  // namespace ViewLayoutFile

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/ViewContext.h"
+#include "display/ViewTable.h"
+#include "shell/ConnectionController.h"
+#include "shell/PaneOptions.h"
+
+class AppSettings;
+class CVeyraPane;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressDialog;
+class ServerCommands;
+class SoundOutput;
+
+// The main window: the frame with its menus, toolbar, status bar and the
+// eight docks, the area of the video and map windows, and the view table.
+// It wires the parts together and holds no protocol logic and no media:
+// connections are the controller's, video the views'.
+class CMainFrame : public QMainWindow, public ViewContext {
+    Q_OBJECT
+
+  public:
+    // `dataDir` holds serverList.ini, options.ini, pane.txt, snapshots and
+    // recordings.
+    CMainFrame(AppSettings& settings, std::string dataDir, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The start-up after the window is shown: full screen and monitors as
+    // last time, the automatic connection.
+    void startUp();
+
+    ConnectionController& controller() { return *controller_; }
+    shell::PaneOptions& options() { return options_; }
+    QDockWidget* dock(int id) const;
+    QAction* action(const QString& name) const;
+    QMdiArea* mdiArea() const { return mdi_; }
+
+    // A dock's content, made the first time the dock is shown. Parts of the
+    // program register theirs; a dock without one stays empty.
+    void setDockFactory(int id, std::function<QWidget*()> factory);
+    QWidget* dockContent(int id) const;
+
+    // Views. A new view in the next free slot (a QMdiSubWindow titled
+    // `title`), or null after "Any more can not create the pane.".
+    CVeyraPane* createView(int kind, const QString& title);
+    void closeView(int slot);
+    CVeyraPane* activeView() const;
+    // The active view and pane; the old pane loses its selection mark.
+    void selectPane(int viewSlot, int paneIndex);
+    void activateMapFrame(int mapSlot, int viewSlot = -1);
+
+    void toggleFullScreen();
+    bool isFullScreenMode() const { return fullScreen_; }
+
+    // ViewContext
+    ViewTable& viewTable() override { return views_; }
+    shell::ServerEntry* entryById(int id) override;
+    shell::ServerEntry* entryByName(const std::string& name) override;
+    const shell::PaneOptions& paneOptions() const override { return options_; }
+    bool setDeinterlace(bool on) override;
+    std::string captureFolder() const override { return dataDir_; }
+    std::string customLayoutsFile() const override { return dataDir_ + "/pane.txt"; }
+    SoundOutput& soundOutput() override { return *sound_; }
+    void setSound(int viewSlot, bool on) override;
+    bool soundOn() const override { return soundOn_; }
+    int soundView() const override { return soundView_; }
+    void fillPaneSubmenu(QMenu* menu) override;
+
+    // Saves options.ini, telling the user when it cannot be written.
+    bool saveOptions();
+    // Applies the options' caption switches and colour to the views.
+    void applyOptionsToViews();
+
+    bool isClosing() const { return closing_; }
+    // Without the question "Do you want to exit?" (a screenshot run).
+    void setAskOnExit(bool ask) { askOnExit_ = ask; }
+    ServerCommands& serverCommands() { return *commands_; }
+
+  signals:
+    void viewCreated(int slot);
+    void activePaneChanged(int viewSlot, int paneIndex);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createDocks();
+    void createMenus();
+    void createStatusBar();
+    void restoreLayouts();
+    void showDockContent(int id);
+    void toggleCaption(int which);
+    void showOptions();
+    void showAbout();
+    void setStatus(const QString& text);
+    bool shutdownStep();  // true when the window may close now
+    void finishShutdown();
+
+    AppSettings& settings_;
+    const std::string dataDir_;
+    shell::PaneOptions options_;
+    ViewTable views_;
+    std::unique_ptr<SoundOutput> sound_;
+    ConnectionController* controller_ = nullptr;
+    ServerCommands* commands_ = nullptr;
+    QMdiArea* mdi_ = nullptr;
+    QLabel* message_ = nullptr;
+    std::map<int, QDockWidget*> docks_;
+    std::map<int, std::function<QWidget*()>> dockFactories_;
+    std::map<QString, QAction*> actions_;
+    std::map<int, QMdiSubWindow*> subWindows_;  // view slot -> its window
+    bool soundOn_ = false;
+    int soundView_ = -1;
+    bool fullScreen_ = false;
+    QRect normalGeometry_;
+
+    // Shutdown: the close request repeats itself while workers end.
+    bool closing_ = false;
+    bool mayClose_ = false;
+    bool askOnExit_ = true;
+    bool haveSnapshot_ = false;
+    std::map<int, ConnectionController::Flags> flagsSnapshot_;
+    QProgressDialog* progress_ = nullptr;
+    QString progressText_;
+};

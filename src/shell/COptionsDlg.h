@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "shell/AdminLogin.h"
+#include "shell/PaneOptions.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTreeWidget;
+
+// The options: a category tree with the "Account" page (the administrator
+// password, automatic login) and the "Screen" page (screen type, camera-name
+// colour, the default pane layout of each monitor). Only OK applies.
+class COptionsDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    COptionsDlg(shell::LoginValues& values, shell::PaneOptions& options, QWidget* parent = nullptr);
+
+    struct Changes {
+        bool screenType = false;
+        bool color = false;
+        bool layouts = false;
+        bool any() const { return screenType || color || layouts; }
+    };
+    // After OK: writes "AutoLogin" and the changed pane options (the caller
+    // saves options.ini when any changed) and says what changed.
+    Changes apply();
+
+    // The Account page's Apply (the new password is stored at once).
+    void applyPassword();
+
+    QLineEdit* passwordEdit() const { return password_; }
+    QLineEdit* confirmEdit() const { return confirm_; }
+    QCheckBox* autoLoginBox() const { return autoLogin_; }
+    QRadioButton* directDrawButton() const { return directDraw_; }
+    QRadioButton* gdiButton() const { return gdi_; }
+    QLineEdit* layoutEdit(int monitor) const { return layoutFiles_[monitor]; }
+    void setColor(uint32_t color);
+    void showPage(int index);
+
+  private:
+    QWidget* makeAccountPage();
+    QWidget* makeScreenPage();
+
+    shell::AdminLogin admin_;
+    shell::PaneOptions& options_;
+    QTreeWidget* categories_;
+    QStackedWidget* pages_;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* confirm_ = nullptr;
+    QCheckBox* autoLogin_ = nullptr;
+    QRadioButton* directDraw_ = nullptr;
+    QRadioButton* gdi_ = nullptr;
+    QPushButton* colorButton_ = nullptr;
+    uint32_t color_ = 0xFFFFFF;
+    std::array<QLineEdit*, shell::PaneOptions::kLayoutFiles> layoutFiles_{};
+};

@@ -1,0 +1,289 @@
+#include "shell/CServerListPane.h"
+
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "config/Config.h"
+#include "display/CVeyraPane.h"
+#include "shell/CMainFrame.h"
+#include "shell/ConnectionController.h"
+#include "shell/ServerCommands.h"
+#include "ui/Style.h"
+
+namespace {
+
+void setLook(QTreeWidgetItem* item, const QString& iconOff, const QString& iconOn, bool on) {
+    item->setIcon(0, ui::icon(on ? iconOn : iconOff));
+    QFont f = item->font(0);
+    f.setBold(on);
+    item->setFont(0, f);
+}
+
+QTreeWidgetItem* child(QTreeWidgetItem* parent, int kind) {
+    if (!parent) return nullptr;
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->data(0, ServerTree::kKindRole).toInt() == kind) return parent->child(i);
+    return nullptr;
+}
+
+}  // namespace
+
+ServerTree::ServerTree(QWidget* parent) : QTreeWidget(parent) {
+    setHeaderHidden(true);
+    setAccessibleName(QStringLiteral("Servers"));
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setIconSize(QSize(16, 16));
+}
+
+QStringList ServerTree::mimeTypes() const { return {QString::fromLatin1(CVeyraPane::kServerItemMime)}; }
+
+QMimeData* ServerTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
+    if (items.isEmpty()) return nullptr;
+    QTreeWidgetItem* item = items.first();
+    const int kind = item->data(0, kKindRole).toInt();
+    const int entry = item->data(0, kEntryRole).toInt();
+    const int index = item->data(0, kIndexRole).toInt();
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(CVeyraPane::kServerItemMime),
+                  QStringLiteral("%1 %2 %3").arg(entry).arg(kind).arg(index).toLatin1());
+    return mime;
+}
+
+void ServerTree::startDrag(Qt::DropActions actions) {
+    QTreeWidgetItem* item = currentItem();
+    if (!item || (canDrag && !canDrag(item))) return;
+    QTreeWidget::startDrag(actions);
+}
+
+CServerListPane::CServerListPane(CMainFrame& frame)
+    : frame_(frame), commands_(*frame.findChild<ServerCommands*>()) {
+    setAccessibleName(QStringLiteral("Server"));
+    toolbar_ = new QToolBar(QStringLiteral("Server commands"), this);
+    toolbar_->setAccessibleName(QStringLiteral("Server commands"));
+    toolbar_->setIconSize(QSize(16, 16));
+    commands_.fillToolBar(toolbar_);
+    tree_ = new ServerTree(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar_);
+    layout->addWidget(tree_, 1);
+
+    ConnectionController& c = frame_.controller();
+    tree_->canDrag = [&c](QTreeWidgetItem* item) {
+        shell::ServerEntry* e = c.entry(item->data(0, ServerTree::kEntryRole).toInt());
+        const int kind = item->data(0, ServerTree::kKindRole).toInt();
+        return e && e->isLoggedIn() && !c.isUpgrading(*e) && kind != ServerTree::kAlarmInGroup &&
+               kind != ServerTree::kAlarmOutGroup && kind != ServerTree::kServer;
+    };
+    connect(&c, &ConnectionController::listReset, this, &CServerListPane::rebuild);
+    connect(&c, &ConnectionController::entryAdded, this, [this](int id) {
+        addServerNode(id);
+        sortRoots();
+    });
+    connect(&c, &ConnectionController::entryRemoved, this, &CServerListPane::removeServerNode);
+    connect(&c, &ConnectionController::entryChanged, this, [this](int id) {
+        removeServerNode(id);
+        addServerNode(id);
+        sortRoots();
+        fillItems(id);
+        selectEntry(id);
+    });
+    connect(&c, &ConnectionController::entryStateChanged, this, &CServerListPane::updateServerState);
+    connect(&c, &ConnectionController::entryConfigured, this, &CServerListPane::fillItems);
+    connect(&c, &ConnectionController::entryReleased, this, &CServerListPane::resetItems);
+    connect(&c, &ConnectionController::alarmInputChanged, this,
+            [this](int id, int index, bool on) { setAlarm(id, true, index, on); });
+    connect(&c, &ConnectionController::alarmOutputChanged, this,
+            [this](int id, int index, bool on) { setAlarm(id, false, index, on); });
+    connect(&c, &ConnectionController::connectAllRunningChanged, this,
+            [this](bool running) { tree_->setEnabled(!running); });
+    connect(&commands_, &ServerCommands::entrySelectionWanted, this, &CServerListPane::selectEntry);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CServerListPane::selectionChanged);
+    connect(tree_, &QWidget::customContextMenuRequested, this, &CServerListPane::showContextMenu);
+    rebuild();
+    tree_->setEnabled(!c.isConnectAllRunning());
+}
+
+QTreeWidgetItem* CServerListPane::rootOf(int entryId) const {
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (tree_->topLevelItem(i)->data(0, ServerTree::kEntryRole).toInt() == entryId)
+            return tree_->topLevelItem(i);
+    return nullptr;
+}
+
+int CServerListPane::selectedEntry() const {
+    const QList<QTreeWidgetItem*> items = tree_->selectedItems();
+    return items.isEmpty() ? -1 : items.first()->data(0, ServerTree::kEntryRole).toInt();
+}
+
+void CServerListPane::selectEntry(int entryId) {
+    if (QTreeWidgetItem* root = rootOf(entryId)) tree_->setCurrentItem(root);
+}
+
+void CServerListPane::rebuild() {
+    tree_->clear();
+    for (const auto& e : frame_.controller().entries()) {
+        addServerNode(e->id());
+        if (e->isLoggedIn()) {
+            fillItems(e->id());
+            if (SocketClient* command = e->session().command()) {
+                command->sendAlarmOutStateRequest();
+                command->sendAlarmInStateRequest();
+            }
+        }
+    }
+    sortRoots();
+    selectionChanged();
+}
+
+void CServerListPane::addServerNode(int entryId) {
+    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    if (!e || rootOf(entryId)) return;
+    auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(e->name())});
+    root->setData(0, ServerTree::kEntryRole, entryId);
+    root->setData(0, ServerTree::kKindRole, ServerTree::kServer);
+    root->setFlags(root->flags() & ~Qt::ItemIsDragEnabled);
+    const struct {
+        const char* text;
+        int kind;
+        const char* icon;
+    } groups[] = {{"Camera", ServerTree::kCameraGroup, "cameras-off"},
+                  {"AlarmIn", ServerTree::kAlarmInGroup, "alarmin-off"},
+                  {"AlarmOut", ServerTree::kAlarmOutGroup, "alarmout-off"}};
+    for (const auto& g : groups) {
+        auto* item = new QTreeWidgetItem(root, {QString::fromLatin1(g.text)});
+        item->setData(0, ServerTree::kEntryRole, entryId);
+        item->setData(0, ServerTree::kKindRole, g.kind);
+        item->setData(0, ServerTree::kIndexRole, -1);
+        item->setIcon(0, ui::icon(QString::fromLatin1(g.icon)));
+    }
+    updateServerState(entryId);
+}
+
+void CServerListPane::removeServerNode(int entryId) { delete rootOf(entryId); }
+
+void CServerListPane::sortRoots() { tree_->sortItems(0, Qt::AscendingOrder); }
+
+void CServerListPane::updateServerState(int entryId) {
+    QTreeWidgetItem* root = rootOf(entryId);
+    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    if (!root || !e) return;
+    setLook(root, QStringLiteral("server-off"), QStringLiteral("server-on"), e->isLoggedIn());
+    QString state = e->isLoggedIn() ? QStringLiteral("connected")
+                    : e->isConnecting() || frame_.controller().isReconnectPending(entryId)
+                        ? QStringLiteral("connecting")
+                        : QStringLiteral("not connected");
+    root->setToolTip(0, QStringLiteral("%1 (%2:%3), %4")
+                            .arg(QString::fromStdString(e->name()), QString::fromStdString(e->record().host))
+                            .arg(e->record().port)
+                            .arg(state));
+    root->setData(0, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(root->text(0), state));
+    if (entryId == selectedEntry()) commands_.updateEnabling();
+}
+
+void CServerListPane::fillItems(int entryId) {
+    QTreeWidgetItem* root = rootOf(entryId);
+    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    if (!root || !e) return;
+    SocketClient* command = e->session().command();
+    if (!command) return;
+    const DVR::Config config = command->configuration();
+    const protocol::ModelCounts counts = e->session().counts();
+    const int cameras = std::min(e->session().cameraCount(), shell::ServerEntry::kItems);
+
+    QTreeWidgetItem* cameraGroup = child(root, ServerTree::kCameraGroup);
+    bool anyEnabled = false;
+    for (int ch = 0; ch < cameras; ++ch) {
+        const DVR::Camera* cam = config.camera(ch);
+        const bool enabled = cam && cam->enable;
+        anyEnabled = anyEnabled || enabled;
+        QString name = cam ? QString::fromStdString(cam->name) : QString();
+        if (name.isEmpty()) name = QStringLiteral("CH%1").arg(ch + 1);
+        QTreeWidgetItem* item = cameraGroup->childCount() > ch ? cameraGroup->child(ch) : nullptr;
+        if (!item) {
+            item = new QTreeWidgetItem(cameraGroup);
+            item->setData(0, ServerTree::kEntryRole, entryId);
+            item->setData(0, ServerTree::kKindRole, ServerTree::kCamera);
+            item->setData(0, ServerTree::kIndexRole, ch);
+        }
+        item->setText(0, name);
+        item->setIcon(0, ui::icon(enabled ? QStringLiteral("camera-on") : QStringLiteral("camera-off")));
+    }
+    cameraGroup->setExpanded(true);
+    setLook(cameraGroup, QStringLiteral("cameras-off"), QStringLiteral("cameras-on"), anyEnabled);
+
+    auto fillAlarms = [&](int groupKind, int itemKind, int count, bool input) {
+        QTreeWidgetItem* group = child(root, groupKind);
+        for (int i = 0; i < std::min(count, shell::ServerEntry::kItems); ++i) {
+            QString name;
+            if (input) {
+                if (const DVR::AlarmIn* a = config.alarmIn(i)) name = QString::fromStdString(a->name);
+            } else if (const DVR::AlarmOut* a = config.alarmOut(i)) {
+                name = QString::fromStdString(a->name);
+            }
+            if (name.isEmpty())
+                name = QStringLiteral("%1 %2").arg(input ? QStringLiteral("AlarmIn") : QStringLiteral("AlarmOut")).arg(i + 1);
+            QTreeWidgetItem* item = group->childCount() > i ? group->child(i) : nullptr;
+            if (!item) {
+                item = new QTreeWidgetItem(group);
+                item->setData(0, ServerTree::kEntryRole, entryId);
+                item->setData(0, ServerTree::kKindRole, itemKind);
+                item->setData(0, ServerTree::kIndexRole, i);
+            }
+            item->setText(0, name);
+            const bool active = input ? e->alarmInputs[i].active : e->alarmOutputs[i].active;
+            setLook(item, input ? QStringLiteral("alarmin-off") : QStringLiteral("alarmout-off"),
+                    input ? QStringLiteral("alarmin-on") : QStringLiteral("alarmout-on"), active);
+        }
+    };
+    fillAlarms(ServerTree::kAlarmInGroup, ServerTree::kAlarmIn, counts.alarmInputs, true);
+    fillAlarms(ServerTree::kAlarmOutGroup, ServerTree::kAlarmOut, counts.alarmOutputs, false);
+    root->setExpanded(true);
+    updateServerState(entryId);
+}
+
+void CServerListPane::resetItems(int entryId) {
+    QTreeWidgetItem* root = rootOf(entryId);
+    if (!root) return;
+    for (int g = 0; g < root->childCount(); ++g) {
+        QTreeWidgetItem* group = root->child(g);
+        qDeleteAll(group->takeChildren());
+        const int kind = group->data(0, ServerTree::kKindRole).toInt();
+        setLook(group,
+                kind == ServerTree::kCameraGroup ? QStringLiteral("cameras-off")
+                : kind == ServerTree::kAlarmInGroup ? QStringLiteral("alarmin-off")
+                                                    : QStringLiteral("alarmout-off"),
+                QString(), false);
+    }
+    updateServerState(entryId);
+}
+
+void CServerListPane::setAlarm(int entryId, bool input, int index, bool on) {
+    QTreeWidgetItem* group = child(rootOf(entryId), input ? ServerTree::kAlarmInGroup : ServerTree::kAlarmOutGroup);
+    if (!group) return;
+    const QString off = input ? QStringLiteral("alarmin-off") : QStringLiteral("alarmout-off");
+    const QString onIcon = input ? QStringLiteral("alarmin-on") : QStringLiteral("alarmout-on");
+    if (QTreeWidgetItem* item = index < group->childCount() ? group->child(index) : nullptr)
+        setLook(item, off, onIcon, on);
+    bool any = false;
+    for (int i = 0; i < group->childCount(); ++i) any = any || group->child(i)->font(0).bold();
+    setLook(group, input ? QStringLiteral("alarmin-off") : QStringLiteral("alarmout-off"), onIcon, any);
+}
+
+void CServerListPane::selectionChanged() { commands_.setSelectedEntry(selectedEntry()); }
+
+void CServerListPane::showContextMenu(const QPoint& pos) {
+    if (QTreeWidgetItem* item = tree_->itemAt(pos)) tree_->setCurrentItem(item);
+    if (selectedEntry() < 0) return;
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Server menu"));
+    commands_.fillMenu(&menu);
+    menu.exec(tree_->viewport()->mapToGlobal(pos));
+}

@@ -1,0 +1,584 @@
+#include "shell/ConnectionController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "config/Config.h"
+#include "display/CPane.h"
+#include "display/CVeyraPane.h"
+#include "display/MapFrameSlot.h"
+#include "display/ViewTable.h"
+#include "media/DecodeLock.h"
+#include "shell/CConnectAllThread.h"
+#include "shell/PaneOptions.h"
+#include "ui/Prompt.h"
+
+namespace {
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+QString connectingText(const std::string& name) {
+    return QStringLiteral("[%1] Connecting....").arg(fromStd(name));
+}
+
+}  // namespace
+
+// The listener of one entry's session. Its hooks run on the connection
+// threads: it routes live frames at once and forwards everything else to the
+// user-interface thread as queued calls that carry the entry's id, the
+// connection generation and their own copies of the data.
+class ConnectionController::Hooks : public ServerSession::Listener {
+  public:
+    Hooks(ConnectionController& owner, int id) : owner_(owner), id_(id) {}
+
+    void setEntry(const shell::ServerEntry* entry) { entry_ = entry; }
+    // User-interface thread: a new connection starts; notices of the old one
+    // that are still queued are dropped.
+    int newGeneration() { return ++generation_; }
+    int generation() const { return generation_.load(); }
+
+    void onConnectFailed() override { post(&ConnectionController::onConnectFailed); }
+    void onDisconnected() override { post(&ConnectionController::onEnded); }
+    void onServerInfo(const protocol::ServerInfo&) override {
+        post(&ConnectionController::onSessionStarted);
+    }
+    void onLoginResult(const protocol::LoginResult&) override {
+        post(&ConnectionController::onSessionStarted);
+    }
+    void onConfiguration() override { post(&ConnectionController::onConfigured); }
+    void onReport(const std::string& text) override {
+        const QString copy = fromStd(text);
+        const int g = generation();
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        QMetaObject::invokeMethod(
+            c, [c, id, g, copy] { if (c->current(id, g)) c->onReport(id, copy); },
+            Qt::QueuedConnection);
+    }
+    void onLiveFrame(ServerSession::Link, const CDataHdr& header, uint8_t* payload,
+                     size_t size) override {
+        if (entry_) owner_.views_.routeLiveFrame(*entry_, header.codec(), header, payload, size);
+    }
+    void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
+        if (owner_.hooks_.eventNotice && entry_)
+            owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
+    }
+    void onEmergencyCall(const protocol::EventNotice& notice,
+                         const protocol::EmergencyCall& call) override {
+        if (owner_.hooks_.emergencyCall) owner_.hooks_.emergencyCall(id_, notice, call);
+    }
+    void onAlarmInState(ServerSession::Link, const protocol::AlarmInState& state) override {
+        postAlarm(true, state.index, state.active);
+    }
+    void onAlarmOutState(ServerSession::Link, const protocol::AlarmOutState& state) override {
+        postAlarm(false, state.index, state.on);
+    }
+    void onSearchData(uint8_t status, uint8_t channel, const uint8_t* block, size_t size) override {
+        if (owner_.hooks_.searchData) owner_.hooks_.searchData(id_, status, channel, block, size);
+    }
+    void onSearchStartResult(const protocol::SearchStartResult& result) override {
+        if (owner_.hooks_.searchStartResult) owner_.hooks_.searchStartResult(id_, result);
+    }
+    void onUpgradeResult(uint8_t result) override {
+        if (owner_.hooks_.upgradeResult) owner_.hooks_.upgradeResult(id_, result);
+    }
+    void onPtzResult(const std::array<uint8_t, 3>&) override {
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        QMetaObject::invokeMethod(c, [c, id] { emit c->ptzResult(id); }, Qt::QueuedConnection);
+    }
+    void onAlarmOutSetResult(const std::array<uint8_t, 3>& result) override {
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int index = result[1];
+        const bool ok = result[0] == 0;
+        QMetaObject::invokeMethod(c, [c, id, index, ok] { emit c->alarmOutSetResult(id, index, ok); },
+                                  Qt::QueuedConnection);
+    }
+
+  private:
+    void post(void (ConnectionController::*handler)(int)) {
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int g = generation();
+        QMetaObject::invokeMethod(
+            c, [c, id, g, handler] { if (c->current(id, g)) (c->*handler)(id); },
+            Qt::QueuedConnection);
+    }
+    void postAlarm(bool input, int index, bool on) {
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int g = generation();
+        QMetaObject::invokeMethod(
+            c,
+            [c, id, g, input, index, on] {
+                shell::ServerEntry* e = c->current(id, g);
+                if (!e || index < 0 || index >= shell::ServerEntry::kItems) return;
+                if (input) {
+                    e->alarmInputs[index].active = on;
+                    emit c->alarmInputChanged(id, index, on);
+                } else {
+                    e->alarmOutputs[index].active = on;
+                    emit c->alarmOutputChanged(id, index, on);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    ConnectionController& owner_;
+    const int id_;
+    const shell::ServerEntry* entry_ = nullptr;  // set once, before the session starts
+    std::atomic<int> generation_{0};
+};
+
+ConnectionController::ConnectionController(ViewTable& views, const shell::PaneOptions& options,
+                                           std::string serverListPath, QObject* parent)
+    : QObject(parent),
+      views_(views),
+      options_(options),
+      serverListPath_(std::move(serverListPath)) {}
+
+ConnectionController::~ConnectionController() {
+    stopConnectAll();
+    if (connectAll_) connectAll_->wait();
+    for (auto& e : entries_) e->session().disconnectAll();
+}
+
+shell::ServerEntry* ConnectionController::current(int id, int generation) const {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return nullptr;
+    auto* hooks = static_cast<Hooks*>(e->listener());
+    return hooks->generation() == generation ? e : nullptr;
+}
+
+// ---------------------------------------------------------------- the list
+
+std::unique_ptr<shell::ServerEntry> ConnectionController::makeEntry(
+    const shell::ServerRecord& record) {
+    const int id = nextId();
+    auto hooks = std::make_unique<Hooks>(*this, id);
+    Hooks* h = hooks.get();
+    auto e = std::make_unique<shell::ServerEntry>(id, record, std::move(hooks));
+    h->setEntry(e.get());
+    return e;
+}
+
+void ConnectionController::sortEntries() {
+    std::stable_sort(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
+        return a->name() < b->name();
+    });
+}
+
+bool ConnectionController::loadServerList(QString* error) {
+    for (auto& e : entries_) e->session().disconnectAll();
+    entries_.clear();
+    retries_.clear();
+    std::string reason;
+    const std::vector<shell::ServerRecord> records =
+        shell::ServerRegistry::load(serverListPath_, &reason);
+    if (!reason.empty()) {
+        if (error) *error = fromStd(reason);
+        emit listReset();
+        return false;
+    }
+    for (const shell::ServerRecord& r : records) entries_.push_back(makeEntry(r));
+    sortEntries();
+    emit listReset();
+    return true;
+}
+
+bool ConnectionController::saveServerList(QString* error) {
+    std::vector<shell::ServerRecord> records;
+    for (const auto& e : entries_) records.push_back(e->record());
+    std::string reason;
+    if (shell::ServerRegistry::save(serverListPath_, records, &reason)) return true;
+    if (error) *error = fromStd(reason.empty() ? "Failed to save '" + serverListPath_ + "'" : reason);
+    return false;
+}
+
+shell::ServerEntry* ConnectionController::entry(int id) const {
+    for (const auto& e : entries_)
+        if (e->id() == id) return e.get();
+    return nullptr;
+}
+
+shell::ServerEntry* ConnectionController::entryByName(const std::string& name) const {
+    for (const auto& e : entries_)
+        if (e->name() == name) return e.get();
+    return nullptr;
+}
+
+shell::ServerEntry* ConnectionController::entryAt(int viewSlot, int paneIndex) const {
+    for (const auto& e : entries_)
+        for (const shell::CameraItem& c : e->cameras)
+            if (c.viewIndex == viewSlot && c.paneIndex == paneIndex) return e.get();
+    return nullptr;
+}
+
+int ConnectionController::addEntry(const shell::ServerRecord& record, QString* error) {
+    entries_.push_back(makeEntry(record));
+    const int id = entries_.back()->id();
+    sortEntries();
+    if (!saveServerList(error)) {
+        entries_.erase(std::find_if(entries_.begin(), entries_.end(),
+                                    [id](const auto& e) { return e->id() == id; }));
+        return -1;
+    }
+    emit entryAdded(id);
+    return id;
+}
+
+bool ConnectionController::modifyEntry(int id, const shell::ServerRecord& record, QString* error) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return false;
+    const shell::ServerRecord old = e->record();
+    e->setRecord(record);
+    sortEntries();
+    if (!saveServerList(error)) {
+        e->setRecord(old);
+        sortEntries();
+        return false;
+    }
+    emit entryChanged(id);
+    return true;
+}
+
+bool ConnectionController::deleteEntry(int id, QString* error) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return false;
+    if (e->isLoggedIn()) {
+        if (error) *error = QStringLiteral("Does not delete connected server item");
+        return false;
+    }
+    cancelReconnect(id);
+    e->keepConnected = false;
+    e->session().disconnectAll();
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [id](const auto& x) { return x->id() == id; });
+    std::unique_ptr<shell::ServerEntry> removed = std::move(*it);
+    entries_.erase(it);
+    if (!saveServerList(error)) {
+        entries_.push_back(std::move(removed));
+        sortEntries();
+        return false;
+    }
+    rememberedPanes_.erase(id);
+    emit entryRemoved(id);
+    return true;
+}
+
+// ---------------------------------------------------------------- commands
+
+void ConnectionController::startConnect(shell::ServerEntry& e) {
+    auto* hooks = static_cast<Hooks*>(e.listener());
+    // Ends the old connections (joining their threads) before the new one
+    // starts; their notices still queued are dropped by the new generation.
+    e.session().disconnectAll();
+    hooks->newGeneration();
+    e.session().connectServer(e.settings());
+    emit entryStateChanged(e.id());
+}
+
+void ConnectionController::connectEntry(int id) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return;
+    emit statusText(connectingText(e->name()));
+    if (e->isLoggedIn()) return;
+    cancelReconnect(id);
+    applyDefaultPaneLayouts();
+    startConnect(*e);
+}
+
+void ConnectionController::connectAll(bool autoOnly) {
+    if (connectAllRunning_) return;
+    if (!autoOnly) applyDefaultPaneLayouts();
+    std::vector<int> ids;
+    for (const auto& e : entries_)
+        if (!autoOnly || e->record().autoConnect) ids.push_back(e->id());
+    if (connectAll_) connectAll_->wait();
+    connectAll_ = std::make_unique<CConnectAllThread>(
+        [this](int id) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id] {
+                    shell::ServerEntry* e = entry(id);
+                    if (!e || closing_) return;
+                    emit statusText(connectingText(e->name()));
+                    if (e->isLoggedIn()) return;
+                    cancelReconnect(id);
+                    startConnect(*e);
+                },
+                Qt::QueuedConnection);
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (connectAll_) connectAll_->wait();
+                    connectAllRunning_ = false;
+                    emit connectAllRunningChanged(false);
+                },
+                Qt::QueuedConnection);
+        },
+        connectAllPauseMs_);
+    connectAll_->setEntries(std::move(ids));
+    connectAllRunning_ = true;
+    emit connectAllRunningChanged(true);
+    if (autoOnly) {
+        // The start-up's layouts: only when some entry connects by itself.
+        bool any = false;
+        for (const auto& e : entries_) any = any || e->record().autoConnect;
+        if (any) applyDefaultPaneLayouts();
+    }
+    if (connectAll_->start() != 0) {
+        connectAllRunning_ = false;
+        emit connectAllRunningChanged(false);
+    }
+}
+
+bool ConnectionController::isConnectAllRunning() const { return connectAllRunning_; }
+
+void ConnectionController::stopConnectAll() {
+    if (connectAll_) connectAll_->stop();
+}
+
+void ConnectionController::disconnectEntry(int id) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return;
+    e->keepConnected = false;
+    const bool pending = retries_.count(id) != 0 && retries_[id].timer->isActive();
+    cancelReconnect(id);
+    rememberedPanes_.erase(id);
+    if (!e->isLoggedIn() && !e->isConnecting() && !pending) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    e->session().disconnectAll();
+    QApplication::restoreOverrideCursor();
+    emit entryStateChanged(id);
+}
+
+void ConnectionController::disconnectEverything() {
+    stopConnectAll();
+    for (auto& e : entries_) {
+        e->keepConnected = false;
+        cancelReconnect(e->id());
+    }
+    for (auto& e : entries_) {
+        if (!e->hasCommandConnection()) continue;
+        releaseViews(*e);
+        emit entryStateChanged(e->id());
+    }
+}
+
+bool ConnectionController::isReconnectPending(int id) const {
+    auto it = retries_.find(id);
+    return it != retries_.end() && it->second.timer && it->second.timer->isActive();
+}
+
+void ConnectionController::setMonitorView(int monitor, int viewSlot) {
+    monitorViews_[monitor] = viewSlot;
+}
+
+void ConnectionController::applyDefaultPaneLayouts() {
+    for (int k = 0; k < shell::PaneOptions::kLayoutFiles; ++k) {
+        const std::string& file = options_.defaultPaneLayoutFile[k];
+        if (file.empty()) continue;
+        auto it = monitorViews_.find(k);
+        if (it == monitorViews_.end()) continue;
+        CVeyraPane* v = views_.view(it->second);
+        if (!v || v->isSearchView()) continue;
+        if (!v->loadLayoutFile(fromStd(file), false))
+            std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
+                        file.c_str());
+    }
+}
+
+// ---------------------------------------------------------------- shutdown support
+
+std::map<int, ConnectionController::Flags> ConnectionController::flagsSnapshot() const {
+    std::map<int, Flags> flags;
+    for (const auto& e : entries_) flags[e->id()] = {e->record().autoConnect, e->keepConnected};
+    return flags;
+}
+
+void ConnectionController::restoreFlags(const std::map<int, Flags>& flags) {
+    for (auto& e : entries_) {
+        auto it = flags.find(e->id());
+        if (it == flags.end()) continue;
+        shell::ServerRecord r = e->record();
+        r.autoConnect = it->second.autoConnect;
+        e->setRecord(r);
+        e->keepConnected = it->second.keepConnected;
+    }
+}
+
+void ConnectionController::clearReconnectFlags() {
+    for (auto& e : entries_) {
+        cancelReconnect(e->id());
+        if (!e->hasCommandConnection()) continue;
+        shell::ServerRecord r = e->record();
+        r.autoConnect = false;
+        e->setRecord(r);
+        e->keepConnected = false;
+    }
+}
+
+shell::ServerEntry* ConnectionController::connectingEntry() const {
+    for (const auto& e : entries_)
+        if (e->hasCommandConnection() && e->isConnecting()) return e.get();
+    return nullptr;
+}
+
+bool ConnectionController::isUpgrading(const shell::ServerEntry& e) const {
+    return upgradingHosts.contains(fromStd(e.record().host));
+}
+
+void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function<double()> random) {
+    connectAllPauseMs_ = connectAllPauseMs;
+    random_ = std::move(random);
+}
+
+bool ConnectionController::isChannelHidden(shell::ServerEntry& e, int channel) {
+    const SocketClient* command = e.session().command();
+    if (!command) return false;
+    return command->configuration().users.isChannelHidden(e.record().userName, channel);
+}
+
+// ---------------------------------------------------------------- notices
+
+void ConnectionController::onSessionStarted(int id) { emit entryStateChanged(id); }
+
+void ConnectionController::onEnded(int id) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return;
+    releaseViews(*e);
+    emit entryStateChanged(id);
+    for (MapFrameSlot* m : views_.mapFrames()) m->refreshItems();
+    if (e->keepConnected && !closing_) scheduleReconnect(*e);
+}
+
+void ConnectionController::onReport(int, const QString& text) { report(text); }
+
+void ConnectionController::report(const QString& text) {
+    if (closing_ || text.isEmpty()) return;
+    if (reportsOnScreen_.contains(text)) return;
+    reportsOnScreen_.append(text);
+    emit reportShown(text);
+    Prompt::current().warn(window_, text);
+    reportsOnScreen_.removeOne(text);
+}
+
+void ConnectionController::onConfigured(int id) {
+    shell::ServerEntry* e = entry(id);
+    if (!e || !e->hasCommandConnection()) return;
+    if (e->record().autoConnect) e->keepConnected = true;
+    auto it = retries_.find(id);
+    if (it != retries_.end()) it->second.backoff.reset();
+    putCamerasBack(*e);
+    emit entryConfigured(id);
+    emit entryStateChanged(id);
+    emit statusText(QString());
+}
+
+void ConnectionController::onConnectFailed(int id) {
+    shell::ServerEntry* e = entry(id);
+    if (!e) return;
+    releaseViews(*e);
+    emit entryStateChanged(id);
+    if (e->keepConnected && !closing_) {
+        scheduleReconnect(*e);
+        return;
+    }
+    report(QStringLiteral("Failed to connect [%1]\n").arg(fromStd(e->name())));
+    emit statusText(QString());
+}
+
+void ConnectionController::releaseViews(shell::ServerEntry& e) {
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        std::map<int, std::pair<int, int>> remembered;
+        for (int ch = 0; ch < shell::ServerEntry::kItems; ++ch) {
+            shell::CameraItem& camera = e.cameras[ch];
+            if (camera.viewIndex < 0) continue;
+            CVeyraPane* v = views_.view(camera.viewIndex);
+            if (!v || !v->pane(camera.paneIndex)) continue;
+            remembered[ch] = {camera.viewIndex, camera.paneIndex};
+            v->takeCamera(camera.paneIndex);
+            camera.viewIndex = -1;
+            camera.paneIndex = -1;
+        }
+        if (e.keepConnected && !remembered.empty()) rememberedPanes_[e.id()] = remembered;
+    }
+    for (MapFrameSlot* m : views_.mapFrames()) m->releaseEntry(e.id());
+    emit entryReleased(e.id());
+    e.session().disconnectAll();
+}
+
+void ConnectionController::putCamerasBack(shell::ServerEntry& e) {
+    SocketClient* command = e.session().command();
+    if (!command) return;
+    const DVR::Config config = command->configuration();
+    std::map<int, std::pair<int, int>> remembered;
+    if (auto it = rememberedPanes_.find(e.id()); it != rememberedPanes_.end()) {
+        remembered = std::move(it->second);
+        rememberedPanes_.erase(it);
+    }
+    std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+    const int count = std::min(e.session().cameraCount(), shell::ServerEntry::kItems);
+    for (int ch = 0; ch < count; ++ch) {
+        shell::CameraItem& camera = e.cameras[ch];
+        if (camera.viewIndex < 0) {
+            auto it = remembered.find(ch);
+            if (it == remembered.end()) continue;
+            CVeyraPane* v = views_.view(it->second.first);
+            CPane* p = v ? v->pane(it->second.second) : nullptr;
+            if (!p || p->binding()) continue;  // the pane took another camera meanwhile
+            camera.viewIndex = it->second.first;
+            camera.paneIndex = it->second.second;
+        }
+        CVeyraPane* v = views_.view(camera.viewIndex);
+        if (!v || !v->pane(camera.paneIndex)) continue;
+        CVeyraPane::PaneState state;
+        const DVR::Camera* cam = config.camera(ch);
+        state.disabled = cam && !cam->enable;
+        state.hidden = config.users.isChannelHidden(e.record().userName, ch);
+        v->putCamera(camera.paneIndex, e, ch, state);
+        // A channel the login user may not see is never requested.
+        if (!state.hidden) command->sendLiveStart(static_cast<uint8_t>(ch + 1));
+    }
+}
+
+void ConnectionController::scheduleReconnect(shell::ServerEntry& e) {
+    const int id = e.id();
+    Retry& retry = retries_[id];
+    if (!retry.timer) {
+        if (random_) retry.backoff = shell::ReconnectBackoff(random_);
+        retry.timer = new QTimer(this);
+        retry.timer->setSingleShot(true);
+        connect(retry.timer, &QTimer::timeout, this, [this, id] {
+            shell::ServerEntry* x = entry(id);
+            if (!x || !x->keepConnected || closing_) return;
+            applyDefaultPaneLayouts();
+            emit statusText(connectingText(x->name()));
+            startConnect(*x);
+        });
+    }
+    const int delay = retry.backoff.nextDelayMs();
+    std::printf("ConnectionController::scheduleReconnect [%s] in %d ms\n", e.name().c_str(), delay);
+    retry.timer->start(delay);
+    emit entryStateChanged(id);
+}
+
+void ConnectionController::cancelReconnect(int id) {
+    auto it = retries_.find(id);
+    if (it == retries_.end()) return;
+    if (it->second.timer) {
+        it->second.timer->stop();
+        it->second.timer->deleteLater();
+    }
+    retries_.erase(it);
+}

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/ServerSession.h"
+#include "shell/ReconnectBackoff.h"
+#include "shell/ServerEntry.h"
+#include "shell/ServerRegistry.h"
+
+class CConnectAllThread;
+class QTimer;
+class QWidget;
+class ViewTable;
+
+namespace shell {
+struct PaneOptions;
+}
+
+// Connection management: the server list (entries named by id), connecting
+// and disconnecting them singly or all at once, keeping entries connected
+// through network trouble, and turning what the connection threads report
+// into changes of the user interface.
+//
+// Threads: every public operation runs on the user-interface thread. The
+// connections' hooks run on their own threads; each is forwarded as a queued
+// call that carries the entry's id and its own copy of the data, and is
+// dropped when the entry has gone meanwhile. Live frames do not queue: they
+// are routed on the connection thread through the view table under the
+// decode lock. Workers (the connect-all pacer) only pace and post.
+class ConnectionController : public QObject {
+    Q_OBJECT
+
+  public:
+    // Numbers of the notices the connection threads send to the main window,
+    // kept to trace them: command connection ended, report, configured,
+    // connect failed, status text.
+    enum Notice { kEnded = 1124, kReport = 1125, kConfigured = 1126, kConnectFailed = 1127, kStatus = 1128 };
+
+    // Hooks that other parts attach on the connection threads (event list,
+    // playback, maintenance): called with the entry's id.
+    struct ThreadHooks {
+        std::function<void(int entryId, const std::string& server, ServerSession::Link from,
+                           const protocol::EventNotice&)>
+            eventNotice;
+        std::function<void(int entryId, const protocol::EventNotice&, const protocol::EmergencyCall&)>
+            emergencyCall;
+        std::function<void(int entryId, uint8_t status, uint8_t channel, const uint8_t* block,
+                           size_t size)>
+            searchData;
+        std::function<void(int entryId, const protocol::SearchStartResult&)> searchStartResult;
+        std::function<void(int entryId, uint8_t result)> upgradeResult;
+    };
+
+    ConnectionController(ViewTable& views, const shell::PaneOptions& options,
+                         std::string serverListPath, QObject* parent = nullptr);
+    ~ConnectionController() override;
+
+    // ---- the list (serverList.ini)
+    // Replaces the list with the file's entries. False (the list empty, the
+    // file untouched) when the file exists but cannot be read; `error` says why.
+    bool loadServerList(QString* error);
+    // Rewrites the file whole and atomically; false (old file kept) on failure.
+    bool saveServerList(QString* error);
+    const std::vector<std::unique_ptr<shell::ServerEntry>>& entries() const { return entries_; }
+    shell::ServerEntry* entry(int id) const;
+    shell::ServerEntry* entryByName(const std::string& name) const;
+    // Lookups over the camera items (list order, first match).
+    shell::ServerEntry* entryAt(int viewSlot, int paneIndex) const;
+
+    // Adds a new entry (the list stays in name order) and saves; its id, or
+    // -1 when the list could not be saved (the entry is not kept then).
+    int addEntry(const shell::ServerRecord& record, QString* error);
+    // Writes the record into the entry and saves; false when it cannot be saved.
+    bool modifyEntry(int id, const shell::ServerRecord& record, QString* error);
+    // Ends the entry's connections, removes it and saves. False with a reason
+    // when it is logged in ("Does not delete connected server item") or the
+    // list cannot be saved (the entry stays then).
+    bool deleteEntry(int id, QString* error);
+
+    // ---- commands
+    // "Connect": status "[%s] Connecting....", the default pane layouts, connect.
+    void connectEntry(int id);
+    // "Connect All" (autoOnly false) and the start-up's automatic connection
+    // (autoOnly true): a worker paces the entries one second apart.
+    void connectAll(bool autoOnly);
+    bool isConnectAllRunning() const;
+    // A reconnect of the entry waits for its timer.
+    bool isReconnectPending(int id) const;
+    void stopConnectAll();
+    // "Disconnect": no more reconnecting, every connection of the entry ended.
+    void disconnectEntry(int id);
+    // Ends every connection of every entry (shutdown): no reconnects.
+    void disconnectEverything();
+
+    // The pane layouts of the options: each non-empty "DefaultPaneLayoutFile-k"
+    // is loaded into the live view of monitor k (the main window's is 0).
+    void applyDefaultPaneLayouts();
+    // The live view of monitor k (0 the main window's), set by the window.
+    void setMonitorView(int monitor, int viewSlot);
+
+    // ---- shutdown support
+    struct Flags {
+        bool autoConnect = false;
+        bool keepConnected = false;
+    };
+    std::map<int, Flags> flagsSnapshot() const;
+    void restoreFlags(const std::map<int, Flags>& flags);
+    // Clears autoConnect and keepConnected of every entry that has a command
+    // connection, and cancels pending reconnects.
+    void clearReconnectFlags();
+    // The first entry whose command connection is still connecting or logging
+    // in, or null.
+    shell::ServerEntry* connectingEntry() const;
+    // Closing: reports are dropped from now on.
+    void setClosing(bool closing) { closing_ = closing; }
+
+    // The addresses being upgraded (Setup and Disconnect are refused for them).
+    QSet<QString> upgradingHosts;
+    bool isUpgrading(const shell::ServerEntry& entry) const;
+
+    void setThreadHooks(ThreadHooks hooks) { hooks_ = std::move(hooks); }
+    // Where message boxes are parented.
+    void setWindow(QWidget* window) { window_ = window; }
+    // Shorter reconnect delays and connect-all pause, for tests.
+    void setPacingForTest(int connectAllPauseMs, std::function<double()> random);
+
+    // Whether the entry's login user may not see the channel (0-based).
+    static bool isChannelHidden(shell::ServerEntry& entry, int channel);
+
+  signals:
+    void listReset();
+    void entryAdded(int id);
+    void entryRemoved(int id);
+    void entryChanged(int id);            // its record (name, host, ...) changed
+    void entryStateChanged(int id);       // connecting, logged in or idle
+    void entryConfigured(int id);         // its cameras and alarms are known
+    void entryReleased(int id);           // it disconnected: tree items go
+    void alarmInputChanged(int id, int index, bool on);
+    void alarmOutputChanged(int id, int index, bool on);
+    void ptzResult(int id);
+    void alarmOutSetResult(int id, int index, bool ok);
+    void statusText(const QString& text);  // "Ready" when empty
+    void connectAllRunningChanged(bool running);
+    void reportShown(const QString& text);  // a report went to the user
+
+  private:
+    class Hooks;
+    friend class Hooks;
+
+    int nextId() { return nextId_++; }
+    // The entry, when it still exists and `generation` is its current
+    // connection's; null for a notice of a connection that has been replaced.
+    shell::ServerEntry* current(int id, int generation) const;
+    std::unique_ptr<shell::ServerEntry> makeEntry(const shell::ServerRecord& record);
+    void sortEntries();
+    void startConnect(shell::ServerEntry& entry);
+
+    // The notices, on the user-interface thread.
+    void onEnded(int id);
+    void onReport(int id, const QString& text);
+    void onConfigured(int id);
+    void onConnectFailed(int id);
+    void onSessionStarted(int id);
+    void report(const QString& text);
+
+    void releaseViews(shell::ServerEntry& entry);
+    void putCamerasBack(shell::ServerEntry& entry);
+    void scheduleReconnect(shell::ServerEntry& entry);
+    void cancelReconnect(int id);
+
+    ViewTable& views_;
+    const shell::PaneOptions& options_;
+    const std::string serverListPath_;
+    QWidget* window_ = nullptr;
+    ThreadHooks hooks_;  // set before any connection starts
+
+    std::vector<std::unique_ptr<shell::ServerEntry>> entries_;  // in name order
+    int nextId_ = 1;
+    bool closing_ = false;
+    QStringList reportsOnScreen_;
+    std::map<int, int> monitorViews_;  // monitor -> view slot
+
+    std::unique_ptr<CConnectAllThread> connectAll_;
+    bool connectAllRunning_ = false;
+    int connectAllPauseMs_ = 1000;
+
+    struct Retry {
+        QTimer* timer = nullptr;
+        shell::ReconnectBackoff backoff;
+    };
+    std::map<int, Retry> retries_;
+    std::function<double()> random_;
+
+    // Where an entry that is to stay connected had its cameras, kept when it
+    // disconnects so that they come back into the same panes: channel ->
+    // (view slot, pane).
+    std::map<int, std::map<int, std::pair<int, int>>> rememberedPanes_;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "shell/CommandEnabling.h"
+
+class CMainFrame;
+class CVeyraPane;
+class QAction;
+class QMenu;
+class QToolBar;
+
+// The server commands of the main window (the Server menu, the server list's
+// toolbar and context menu): connect, connect all, disconnect, add, modify,
+// delete, scan, setup, search, upgrade and backup, acting on the server
+// selected in the server list, with their enabling. Setup, Search, Upgrade
+// and Backup call hooks that their own parts fill.
+class ServerCommands : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ServerCommands(CMainFrame& frame);
+
+    QAction* connectAction() const { return connect_; }
+    QAction* connectAllAction() const { return connectAll_; }
+    QAction* disconnectAction() const { return disconnect_; }
+    QAction* addAction() const { return add_; }
+    QAction* modifyAction() const { return modify_; }
+    QAction* deleteAction() const { return delete_; }
+    QAction* scanAction() const { return scan_; }
+    QAction* setupAction() const { return setup_; }
+    QAction* searchAction() const { return search_; }
+    QAction* upgradeAction() const { return upgrade_; }
+    QAction* backupAction() const { return backup_; }
+
+    // The menu (also the context menu) and the toolbar's buttons in order.
+    void fillMenu(QMenu* menu) const;
+    void fillToolBar(QToolBar* bar) const;
+
+    // The selected server entry (-1 none); the enabling follows.
+    void setSelectedEntry(int id);
+    int selectedEntry() const { return selected_; }
+    void updateEnabling();
+    const shell::CommandEnabling& enabling() const { return enabling_; }
+
+    // Filled by their parts; called with the selected entry's id.
+    std::function<void(int)> onSetup;
+    std::function<void(int)> onSearch;
+    std::function<void(int)> onUpgrade;
+    std::function<void(int)> onBackup;
+
+    // The commands themselves.
+    void connectSelected();
+    void connectAll();
+    void disconnectSelected();
+    void addServer();
+    void addServer(const shell::ServerRecord& prefilled);
+    void modifySelected();
+    void deleteSelected();
+    void scan();
+
+    // A camera (channel >= 0) or the "Camera" group (channel -1) of a
+    // logged-in entry dropped on a pane of a live view.
+    bool dropOnPane(CVeyraPane& view, int paneIndex, int entryId, int channel);
+
+  signals:
+    // The list changed under the pane's selection (add/modify): select it.
+    void entrySelectionWanted(int id);
+
+  private:
+    CMainFrame& frame_;
+    int selected_ = -1;
+    shell::CommandEnabling enabling_;
+    QAction* connect_;
+    QAction* connectAll_;
+    QAction* disconnect_;
+    QAction* add_;
+    QAction* modify_;
+    QAction* delete_;
+    QAction* scan_;
+    QAction* setup_;
+    QAction* search_;
+    QAction* upgrade_;
+    QAction* backup_;
+};
