@@ -29,7 +29,12 @@ int SocketClient::start(const std::string& host, int port, const std::string& us
     port_ = port;
     userName_ = userName;
     password_ = password;
-    return Zu::Thread::start();
+    // Connecting from now on, before the thread has even run: the window
+    // asks at once.
+    initialising_ = true;
+    const int started = Zu::Thread::start();
+    if (started != 0) initialising_ = false;
+    return started;
 }
 
 void SocketClient::stop() {
@@ -117,6 +122,9 @@ void SocketClient::run() {
 
     socket_.close();
     loggedIn_ = false;
+    // A connection that ends before its configuration arrived is no longer
+    // connecting: Disconnect and shutdown must see that.
+    initialising_ = false;
     onDisconnected();
 }
 

@@ -81,6 +81,7 @@ TEST_F(LoginTrace, RefusalEndsTheConnectionWithTheReasonsText) {
         EXPECT_TRUE(cl.log.waitFor("disconnected"));
         EXPECT_EQ(cl.log.count("loginRefused"), 1);
         EXPECT_FALSE(cl.isLoggedIn());
+        EXPECT_FALSE(cl.isInitialising()) << "an ended connection is not connecting any more";
         const char* text = protocol::text::loginRefusal(cl.loginResult.refusalCode);
         if (c.text)
             EXPECT_STREQ(text, c.text);
@@ -101,6 +102,15 @@ TEST_F(LoginTrace, ProtocolVersionTwoEndsBeforeTheLoginResultIsHandled) {
     EXPECT_TRUE(client->log.waitFor("disconnected"));
     EXPECT_EQ(client->log.all(), (std::vector<std::string>{"serverInfo", "disconnected"}));
     EXPECT_EQ(client->serverInfo.protocolVersion, 2);
+    EXPECT_FALSE(client->isLoggedIn());
+}
+
+TEST_F(LoginTrace, APeerThatClosesDuringTheLoginLeavesNoConnectingState) {
+    connect();
+    EXPECT_TRUE(client->isInitialising());
+    peer.close();
+    EXPECT_TRUE(client->log.waitFor("disconnected"));
+    EXPECT_FALSE(client->isInitialising());
     EXPECT_FALSE(client->isLoggedIn());
 }
 
