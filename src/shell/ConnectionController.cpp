@@ -178,14 +178,7 @@ bool ConnectionController::loadServerList(QString* error) {
     for (auto& e : entries_) e->session().disconnectAll();
     entries_.clear();
     retries_.clear();
-    std::string reason;
-    const std::vector<shell::ServerRecord> records =
-        shell::ServerRegistry::load(serverListPath_, &reason);
-    if (!reason.empty()) {
-        if (error) *error = fromStd(reason);
-        emit listReset();
-        return false;
-    }
+    const std::vector<shell::ServerRecord> records = shell::ServerRegistry::load(serverListPath_);
     for (const shell::ServerRecord& r : records) entries_.push_back(makeEntry(r));
     sortEntries();
     emit listReset();
@@ -195,9 +188,8 @@ bool ConnectionController::loadServerList(QString* error) {
 bool ConnectionController::saveServerList(QString* error) {
     std::vector<shell::ServerRecord> records;
     for (const auto& e : entries_) records.push_back(e->record());
-    std::string reason;
-    if (shell::ServerRegistry::save(serverListPath_, records, &reason)) return true;
-    if (error) *error = fromStd(reason.empty() ? "Failed to save '" + serverListPath_ + "'" : reason);
+    if (shell::ServerRegistry::save(serverListPath_, records)) return true;
+    if (error) *error = QStringLiteral("Failed to save '%1'").arg(fromStd(serverListPath_));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "shell/CommandEnabling.h"
+#include "shell/ServerRegistry.h"
 
 class CMainFrame;
 class CVeyraPane;

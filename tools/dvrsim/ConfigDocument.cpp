@@ -42,6 +42,10 @@ std::string buildConfigDocument(const DocumentInputs& in, std::string* error) {
             profile->audioEnable = settings.audio;
         }
         d.camera(c)->emergency.popup = s.emergencyServer != "None";
+        if (!settings.hiddenFrom.empty()) {
+            const int slot = d.users.find(settings.hiddenFrom);
+            if (slot >= 0) d.users.setHidden(slot, c, true);
+        }
         DVR::AlarmIn* alarmIn = d.alarmIn(c);
         alarmIn->name = s.alarmIns[size_t(c)].name;
         alarmIn->enable = alarmIn->enable && s.alarmIns[size_t(c)].enable;

@@ -134,6 +134,7 @@ bool readChannel(const Zu::IniFile& ini, const std::string& section, ChannelSett
             {"audio", r.flag(&c->audio)},
             {"tone", r.real(50, 3500, &c->tone)},
             {"quality", r.integer(1, 4, &c->quality)},
+            {"hiddenFrom", r.text(&c->hiddenFrom, 19)},
         }))
         return false;
     if (!isCoding(c->coding)) {

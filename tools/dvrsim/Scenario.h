@@ -20,6 +20,7 @@ struct ChannelSettings {
     bool audio = false;  // frames carry audio tails
     double tone = 0;     // Hz of the channel's test tone
     int quality = 2;     // JPEG quality code 1..4 (coding 4)
+    std::string hiddenFrom;  // a user from whom the document hides the channel
 };
 
 struct AlarmSettings {
