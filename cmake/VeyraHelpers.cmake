@@ -9,14 +9,22 @@ function(veyra_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# veyra_add_gtest(NAME SOURCES... LIBS ... [LABELS ...])
+# veyra_add_gtest(NAME SOURCES... LIBS ... [LABELS ...] [QT])
 # One GoogleTest executable whose tests are registered with ctest one by one.
+# QT: a window test, with the offscreen platform and one application object
+# (tests/support/qt) instead of GoogleTest's own main.
 function(veyra_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} veyra_qt_test_support veyra_qt_test_main
+                          GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE VEYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              VEYRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(NOT ARG_TIMEOUT)

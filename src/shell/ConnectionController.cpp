@@ -562,6 +562,7 @@ void ConnectionController::scheduleReconnect(shell::ServerEntry& e) {
     const int delay = retry.backoff.nextDelayMs();
     std::printf("ConnectionController::scheduleReconnect [%s] in %d ms\n", e.name().c_str(), delay);
     retry.timer->start(delay);
+    emit reconnectScheduled(id, delay);
     emit entryStateChanged(id);
 }
 

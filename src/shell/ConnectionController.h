@@ -150,6 +150,7 @@ class ConnectionController : public QObject {
     void statusText(const QString& text);  // "Ready" when empty
     void connectAllRunningChanged(bool running);
     void reportShown(const QString& text);  // a report went to the user
+    void reconnectScheduled(int id, int delayMs);  // keepConnected: next try after the delay
 
   private:
     class Hooks;

@@ -1,0 +1,249 @@
+// The window's connection management against the recorder simulator: the
+// server tree filling and emptying, reports shown once, Connect All, keeping
+// an entry connected through a restart of its recorder, the drop of cameras
+// onto panes and the live video that follows, hidden and disabled cameras.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+#include <chrono>
+#include <thread>
+
+#include "SimulatorProcess.h"
+#include "display/CPane.h"
+#include "display/CPaneMgr.h"
+#include "display/CVeyraPane.h"
+#include "shell/AppSettings.h"
+#include "shell/CMainFrame.h"
+#include "shell/CServerListPane.h"
+#include "shell/DockIds.h"
+#include "shell/ServerCommands.h"
+#include "support/qt/QtTestSupport.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using veyra_qt_test::waitUntil;
+
+std::string serverSection(const std::string& name, int port, const std::string& password = "00000000",
+                          bool autoConnect = false) {
+    std::string hex;
+    Zu::PasswordCipher::encode(password, &hex);
+    return "[" + name + "]\nip = 127.0.0.1\nport = " + std::to_string(port) +
+           "\nusername = Admin\npassword = " + hex + "\nauto_connect = " + (autoConnect ? "Yes" : "No") +
+           "\n";
+}
+
+// Live start requests (type 21) the simulator received, by 1-based channel.
+std::vector<int> liveStarts(const SimulatorProcess& sim) {
+    std::vector<int> channels;
+    for (const JournalEntry& e : sim.journal("command", "in"))
+        if (e.type == 21 && e.head.size() >= 3) channels.push_back(e.head[2]);
+    return channels;
+}
+
+class WindowConnectionTest : public ::testing::Test {
+  protected:
+    void open(const std::string& serverList) {
+        veyra_test::writeFile(folders_.dataFile("serverList.ini"), serverList);
+        frame_ = std::make_unique<CMainFrame>(settings_, folders_.data());
+        frame_->resize(1280, 800);
+        frame_->show();
+        frame_->controller().setPacingForTest(300, [] { return 0.0; });
+        pane_ = static_cast<CServerListPane*>(frame_->dockContent(DockIds::kServer));
+        ASSERT_NE(pane_, nullptr);
+    }
+    ConnectionController& controller() { return frame_->controller(); }
+    int idOf(const std::string& name) { return controller().entryByName(name)->id(); }
+    bool waitLoggedIn(const std::string& name) {
+        return waitUntil([&] {
+            shell::ServerEntry* e = controller().entryByName(name);
+            QTreeWidgetItem* root = e ? pane_->rootOf(e->id()) : nullptr;
+            return root && e->isLoggedIn() && root->childCount() == 3 && root->child(0)->childCount() > 0;
+        }, 20s);
+    }
+    CVeyraPane& live() { return *frame_->viewTable().view(0); }
+
+    veyra_qt_test::Folders folders_;
+    veyra_qt_test::ScriptedPrompt prompt_;
+    AppSettings settings_;
+    std::unique_ptr<CMainFrame> frame_;
+    CServerListPane* pane_ = nullptr;
+};
+
+TEST_F(WindowConnectionTest, ConnectFillsTheTreeAndDisconnectEmptiesIt) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "2", "--name", "Lobby"}));
+    open(serverSection("Lobby", sim.port()));
+    const int id = idOf("Lobby");
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitLoggedIn("Lobby")) << sim.output();
+    QTreeWidgetItem* root = pane_->rootOf(id);
+    EXPECT_TRUE(root->font(0).bold());
+    EXPECT_EQ(root->child(0)->text(0), QStringLiteral("Camera"));
+    EXPECT_EQ(root->child(0)->childCount(), 8) << "model 2: eight cameras";
+    EXPECT_EQ(root->child(0)->child(0)->text(0), QStringLiteral("CAM01"));
+    EXPECT_EQ(root->child(1)->childCount(), 8) << "eight alarm inputs";
+    EXPECT_EQ(root->child(2)->childCount(), 4) << "four alarm outputs";
+    pane_->selectEntry(id);
+    ServerCommands& commands = frame_->serverCommands();
+    EXPECT_FALSE(commands.connectAction()->isEnabled());
+    EXPECT_TRUE(commands.disconnectAction()->isEnabled());
+    EXPECT_FALSE(commands.deleteAction()->isEnabled());
+
+    commands.disconnectAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return root->child(0)->childCount() == 0; }));
+    EXPECT_FALSE(root->font(0).bold());
+    EXPECT_FALSE(controller().entry(id)->hasCommandConnection());
+    EXPECT_TRUE(commands.connectAction()->isEnabled());
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WindowConnectionTest, ARefusalIsShownOnceEvenWhenItArrivesAgainWhileTheBoxIsOpen) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--name", "Gate"}));
+    open(serverSection("Gate", sim.port(), "wrong-password"));
+    const int id = idOf("Gate");
+    int refusalsSeen = 0;
+    prompt_.whileOpen = [&](const QString& text) {
+        if (!text.contains(QStringLiteral("Invalid Password")) || refusalsSeen++ > 0) return;
+        // While the first box is open, the same refusal arrives again.
+        controller().connectEntry(id);
+        waitUntil([&] { return sim.journal("command", "out").size() >= 4; }, 5s);
+        veyra_qt_test::spin(300ms);
+    };
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitUntil([&] { return refusalsSeen > 0; }, 10s)) << sim.output();
+    veyra_qt_test::spin(300ms);
+    EXPECT_EQ(prompt_.count(QStringLiteral("[Gate] Invalid Password")), 1)
+        << prompt_.texts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(WindowConnectionTest, ConnectAllGoesInListOrderOneEntryAtATime) {
+    SimulatorProcess a, b, c;
+    ASSERT_TRUE(a.start({"--model", "1"}));
+    ASSERT_TRUE(b.start({"--model", "1"}));
+    ASSERT_TRUE(c.start({"--model", "1"}));
+    // Written out of order: the list is in name order.
+    open(serverSection("Charlie", c.port()) + serverSection("Alpha", a.port()) +
+         serverSection("Bravo", b.port()));
+    std::vector<std::pair<QString, std::chrono::steady_clock::time_point>> starts;
+    QObject::connect(&controller(), &ConnectionController::statusText, [&](const QString& text) {
+        if (text.endsWith(QStringLiteral("Connecting....")))
+            starts.emplace_back(text, std::chrono::steady_clock::now());
+    });
+    frame_->serverCommands().connectAllAction()->trigger();
+    EXPECT_FALSE(frame_->serverCommands().connectAllAction()->isEnabled());
+    ASSERT_TRUE(waitLoggedIn("Alpha") && waitLoggedIn("Bravo") && waitLoggedIn("Charlie"));
+    ASSERT_TRUE(waitUntil([&] { return frame_->serverCommands().connectAllAction()->isEnabled(); }));
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0].first, QStringLiteral("[Alpha] Connecting...."));
+    EXPECT_EQ(starts[1].first, QStringLiteral("[Bravo] Connecting...."));
+    EXPECT_EQ(starts[2].first, QStringLiteral("[Charlie] Connecting...."));
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GE(starts[i].second - starts[i - 1].second, 250ms) << "paced, one after the other";
+}
+
+TEST_F(WindowConnectionTest, AnEntryThatStaysConnectedComesBackAfterItsRecorderRestarts) {
+    auto sim = std::make_unique<SimulatorProcess>();
+    ASSERT_TRUE(sim->start({"--model", "1"}));
+    const int port = sim->port();
+    open(serverSection("Yard", port, "00000000", true));
+    std::vector<int> delays;
+    QObject::connect(&controller(), &ConnectionController::reconnectScheduled,
+                     [&](int, int delay) { delays.push_back(delay); });
+    const int id = idOf("Yard");
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitLoggedIn("Yard"));
+    ASSERT_TRUE(waitUntil([&] { return controller().entry(id)->keepConnected; }));
+
+    sim.reset();  // the recorder goes away
+    ASSERT_TRUE(waitUntil([&] { return delays.size() >= 3; }, 20s));
+    EXPECT_EQ(delays[0], 1000);
+    EXPECT_EQ(delays[1], 2000);
+    EXPECT_EQ(delays[2], 4000) << "it waits longer each time";
+
+    sim = std::make_unique<SimulatorProcess>();
+    ASSERT_TRUE(sim->start({"--model", "1", "--port", std::to_string(port)}));
+    ASSERT_TRUE(waitLoggedIn("Yard")) << "back when the recorder is back";
+
+    // Disconnect ends the retries.
+    sim.reset();
+    const size_t before = delays.size();
+    ASSERT_TRUE(waitUntil([&] { return delays.size() > before; }, 10s));
+    pane_->selectEntry(id);
+    ASSERT_TRUE(frame_->serverCommands().disconnectAction()->isEnabled()) << "also while it waits";
+    frame_->serverCommands().disconnectAction()->trigger();
+    EXPECT_FALSE(controller().isReconnectPending(id));
+    const size_t after = delays.size();
+    veyra_qt_test::spin(2500ms);
+    EXPECT_EQ(delays.size(), after);
+    EXPECT_FALSE(controller().entry(id)->hasCommandConnection());
+}
+
+TEST_F(WindowConnectionTest, DisconnectWhileLoggingInLeavesNoConnectionBehind) {
+    SimulatorProcess sim;
+    // The recorder accepts and then says nothing.
+    ASSERT_TRUE(sim.start({}, "[FAULTS]\ncommand.silenceAfter = 0\ncommand.silenceSeconds = 30\n"));
+    open(serverSection("Mute", sim.port()));
+    const int id = idOf("Mute");
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitUntil([&] { return controller().entry(id)->isConnecting(); }));
+    pane_->selectEntry(id);
+    frame_->serverCommands().disconnectAction()->trigger();
+    EXPECT_FALSE(controller().entry(id)->hasCommandConnection());
+    EXPECT_FALSE(controller().entry(id)->isConnecting());
+    veyra_qt_test::spin(200ms);
+    EXPECT_TRUE(prompt_.texts.isEmpty());
+}
+
+TEST_F(WindowConnectionTest, CameraGroupDroppedOnA4x4ViewShowsEachCameraInItsOwnPane) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "3"}));
+    open(serverSection("Wall", sim.port()));
+    const int id = idOf("Wall");
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitLoggedIn("Wall"));
+    live().paneMgr().setLayout(4, 0);
+    ASSERT_TRUE(frame_->serverCommands().dropOnPane(live(), 0, id, -1));
+    EXPECT_EQ(liveStarts(sim).size(), 0u) << "journal lags; checked below";
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 16; ++i)
+            if (!live().pane(i)->hasPicture()) return false;
+        return true;
+    }, 30s)) << sim.output();
+    for (int i = 0; i < 16; ++i) {
+        CPane* p = live().pane(i);
+        ASSERT_TRUE(p->binding().has_value());
+        EXPECT_EQ(p->binding()->camera, i + 1);
+        EXPECT_EQ(p->frameInfo().channel, i) << "pane " << i << " shows its own camera";
+        EXPECT_EQ(p->cameraName(), QStringLiteral("CAM%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    EXPECT_EQ(liveStarts(sim), std::vector<int>{0}) << "all channels in one request";
+}
+
+TEST_F(WindowConnectionTest, PutBackMarksDisabledAndHiddenCamerasAndNeverRequestsAHiddenOne) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "1"}, "[CHANNEL+2]\nenable = 0\n[CHANNEL+3]\nhiddenFrom = Admin\n"));
+    veyra_test::writeFile(folders_.dataFile("wall.txt"),
+                          "[wall]\nlayout = 2\npaneCount = 4\npane0 = Cams 0\npane1 = Cams 1\n"
+                          "pane2 = Cams 2\npane3 = Cams 3\n");
+    veyra_test::writeFile(folders_.dataFile("options.ini"),
+                          "[Pane]\nDefaultPaneLayoutFile-0 = " + folders_.dataFile("wall.txt") + "\n");
+    open(serverSection("Cams", sim.port()));
+    controller().connectEntry(idOf("Cams"));
+    ASSERT_TRUE(waitLoggedIn("Cams"));
+    ASSERT_TRUE(waitUntil([&] { return live().pane(3)->binding().has_value(); }));
+    EXPECT_EQ(live().paneMgr().layout(), 2);
+    EXPECT_FALSE(live().pane(0)->cameraDisabled());
+    EXPECT_TRUE(live().pane(1)->cameraDisabled());
+    EXPECT_TRUE(live().pane(2)->cameraHidden());
+    ASSERT_TRUE(waitUntil([&] { return liveStarts(sim).size() >= 3; }));
+    veyra_qt_test::spin(300ms);
+    EXPECT_EQ(liveStarts(sim), (std::vector<int>{1, 2, 4})) << "channel 3 is hidden from Admin";
+    ASSERT_TRUE(waitUntil([&] { return live().pane(0)->hasPicture(); }, 20s));
+    EXPECT_FALSE(live().pane(2)->hasPicture());
+}
+
+}  // namespace
+}  // namespace e2e

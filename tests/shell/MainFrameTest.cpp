@@ -1,0 +1,211 @@
+// The main window: its docks and their layouts, the View menu, the options
+// file, the view table's limit, and the shutdown sequence.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <chrono>
+
+#include "display/CVeyraPane.h"
+#include "foundation/TcpServer.h"
+#include "shell/AppSettings.h"
+#include "shell/CMainFrame.h"
+#include "shell/DockIds.h"
+#include "support/qt/QtTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using veyra_qt_test::Folders;
+using veyra_qt_test::ScriptedPrompt;
+
+class MainFrameTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<CMainFrame> makeFrame() {
+        auto frame = std::make_unique<CMainFrame>(settings_, folders_.data());
+        frame->resize(1280, 800);
+        frame->show();
+        return frame;
+    }
+    // Closes the window through its shutdown, answering with the prompt's script.
+    static void closeFrame(CMainFrame& frame) {
+        frame.close();
+        veyra_qt_test::waitUntil([&] { return !frame.isVisible() || !frame.isClosing(); }, 20s);
+    }
+
+    Folders folders_;
+    ScriptedPrompt prompt_;
+    AppSettings settings_;
+};
+
+TEST_F(MainFrameTest, EightDocksWithTheirTitlesAndNames) {
+    auto frame = makeFrame();
+    const std::map<int, QString> titles = {
+        {DockIds::kServer, "Server"}, {DockIds::kProperties, "Properties"}, {DockIds::kClock, "Clock"},
+        {DockIds::kEvent, "Event"},   {DockIds::kPtz, "PTZ"},               {DockIds::kSearch, "Search"},
+        {DockIds::kAlarm, "Alarm"},   {DockIds::kMap, "Map"}};
+    for (const auto& [id, title] : titles) {
+        QDockWidget* dock = frame->dock(id);
+        ASSERT_NE(dock, nullptr) << id;
+        EXPECT_EQ(dock->windowTitle(), title);
+        EXPECT_EQ(dock->accessibleName(), title);
+        EXPECT_EQ(dock->objectName(), QStringLiteral("dock-%1").arg(id));
+    }
+    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kServer)), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kEvent)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->tabifiedDockWidgets(frame->dock(DockIds::kPtz)).size(), 3);
+    EXPECT_NE(frame->dockContent(DockIds::kServer), nullptr) << "made when first shown";
+    EXPECT_EQ(frame->dockContent(DockIds::kClock), nullptr) << "not built yet: stays empty";
+
+    // Screen readers and automation find the window's parts by their names.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frame.get());
+    ASSERT_NE(window, nullptr);
+    QStringList names;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* a, int depth) {
+        if (!a || depth > 6) return;
+        names << a->text(QAccessible::Name);
+        for (int i = 0; i < a->childCount(); ++i) walk(a->child(i), depth + 1);
+    };
+    walk(window, 0);
+    for (const char* name : {"Server", "Event", "Menu Bar", "Status Bar", "Servers", "LIVE", "Pane 1"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(MainFrameTest, HideAllShowAllAndRestoreDefaultPosition) {
+    auto frame = makeFrame();
+    QDockWidget* server = frame->dock(DockIds::kServer);
+    frame->action(QStringLiteral("HideAll"))->trigger();
+    for (int id : DockIds::kAll) EXPECT_FALSE(frame->dock(id)->isVisible()) << id;
+    EXPECT_FALSE(frame->action(QStringLiteral("ToggleServer"))->isChecked());
+    frame->action(QStringLiteral("ShowAll"))->trigger();
+    veyra_qt_test::spin(50ms);
+    for (int id : {DockIds::kServer, DockIds::kProperties, DockIds::kClock, DockIds::kEvent})
+        EXPECT_TRUE(frame->dock(id)->isVisible()) << id;
+    EXPECT_EQ(frame->dockWidgetArea(server), Qt::LeftDockWidgetArea) << "where it was";
+
+    frame->addDockWidget(Qt::RightDockWidgetArea, server);
+    ASSERT_EQ(frame->dockWidgetArea(server), Qt::RightDockWidgetArea);
+    frame->action(QStringLiteral("RestoreDefaultPosition"))->trigger();
+    EXPECT_EQ(frame->dockWidgetArea(server), Qt::LeftDockWidgetArea);
+}
+
+TEST_F(MainFrameTest, CaptionSwitchesAreSavedAtOnceAndSurviveARestart) {
+    {
+        auto frame = makeFrame();
+        QAction* name = frame->action(QStringLiteral("CaptionName"));
+        EXPECT_TRUE(name->isChecked());
+        name->trigger();
+        EXPECT_FALSE(name->isChecked());
+        EXPECT_NE(veyra_test::readFile(folders_.dataFile("options.ini")).find("ShowCameraName = No"),
+                  std::string::npos);
+        prompt_.answers = {Prompt::Answer::kYes};
+        closeFrame(*frame);
+    }
+    auto again = makeFrame();
+    EXPECT_FALSE(again->action(QStringLiteral("CaptionName"))->isChecked());
+    EXPECT_TRUE(again->action(QStringLiteral("CaptionEvent"))->isChecked());
+    EXPECT_FALSE(again->options().showCameraName);
+}
+
+TEST_F(MainFrameTest, OptionsFileWrittenWhenMissingKeptAndToldWhenUnreadable) {
+    {
+        auto frame = makeFrame();
+        EXPECT_NE(veyra_test::readFile(folders_.dataFile("options.ini")).find("[Pane]"), std::string::npos);
+    }
+    // Something that exists but cannot be read is left alone.
+    const std::string path = folders_.dataFile("options.ini");
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    auto frame = makeFrame();
+    veyra_qt_test::waitUntil([&] { return !prompt_.texts.isEmpty(); }, 2s);
+    ASSERT_EQ(prompt_.texts.size(), 1);
+    EXPECT_TRUE(prompt_.texts.front().contains(QStringLiteral("cannot be read")));
+}
+
+TEST_F(MainFrameTest, StatusBarSaysReadyWhenGivenNoText) {
+    auto frame = makeFrame();
+    QLabel* status = nullptr;
+    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
+        if (l->accessibleName() == QStringLiteral("Status")) status = l;
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Ready"));
+    emit frame->controller().statusText(QStringLiteral("[Gate] Connecting...."));
+    EXPECT_EQ(status->text(), QStringLiteral("[Gate] Connecting...."));
+    emit frame->controller().statusText(QString());
+    EXPECT_EQ(status->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainFrameTest, TheNinetyFirstViewIsRefused) {
+    auto frame = makeFrame();
+    int made = 1;  // "LIVE"
+    while (frame->createView(static_cast<int>(CVeyraPane::Kind::kSearch), QStringLiteral("S")) != nullptr)
+        ++made;
+    EXPECT_EQ(made, ViewTable::kViewSlots);
+    EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("Any more can not create the pane.")});
+    frame->closeView(5);
+    EXPECT_NE(frame->createView(static_cast<int>(CVeyraPane::Kind::kSearch), QStringLiteral("S")), nullptr)
+        << "a freed slot is used again";
+}
+
+// A recorder that accepts the connection and never answers the login.
+class SilentRecorder {
+  public:
+    SilentRecorder() { server_.listen("127.0.0.1", 0); }
+    int port() const { return server_.port(); }
+
+  private:
+    Zu::TcpServer server_;
+};
+
+TEST_F(MainFrameTest, ShutdownWaitsForALoggingInConnectionWithoutBlocking) {
+    SilentRecorder recorder;
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[Silent]\nip = 127.0.0.1\nport = " + std::to_string(recorder.port()) +
+                              "\nusername = admin\npassword = \nauto_connect = Yes\n");
+    auto frame = makeFrame();
+    frame->controller().connectEntry(frame->controller().entries().front()->id());
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return frame->controller().connectingEntry() != nullptr; }));
+
+    // The event loop keeps running all through the shutdown.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    prompt_.answers = {Prompt::Answer::kYes};
+    const auto start = std::chrono::steady_clock::now();
+    frame->close();
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return !frame->isVisible(); }, 15s));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(prompt_.has(QStringLiteral("Do you want to exit?")));
+    EXPECT_EQ(frame->controller().connectingEntry(), nullptr);
+    // No stall: the loop ticked about as often as the time allowed.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    EXPECT_GT(ticks, ms / 10 / 4) << "ticks " << ticks << " in " << ms << " ms";
+}
+
+TEST_F(MainFrameTest, NoAtTheQuestionKeepsBothFlagsOfEveryEntry) {
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[Auto]\nip = 127.0.0.1\nport = 1\nusername = a\npassword = \nauto_connect = Yes\n"
+                          "[Manual]\nip = 127.0.0.1\nport = 2\nusername = a\npassword = \nauto_connect = No\n");
+    auto frame = makeFrame();
+    ConnectionController& c = frame->controller();
+    ASSERT_EQ(c.entries().size(), 2u);
+    shell::ServerEntry* automatic = c.entryByName("Auto");
+    automatic->keepConnected = true;
+    prompt_.answers = {Prompt::Answer::kNo};
+    frame->close();
+    veyra_qt_test::waitUntil([&] { return prompt_.has(QStringLiteral("Do you want to exit?")); });
+    veyra_qt_test::spin(50ms);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isClosing());
+    EXPECT_TRUE(automatic->record().autoConnect);
+    EXPECT_TRUE(automatic->keepConnected) << "kept, not re-read from the file";
+    EXPECT_FALSE(c.entryByName("Manual")->record().autoConnect);
+}
+
+}  // namespace
