@@ -10,7 +10,7 @@
 #include "media/DecodeLock.h"
 #include "media/LatenessGate.h"
 #include "media/PaneFramePath.h"
-#include "media/PaneRecorder.h"
+#include "media/AsyncRecorder.h"
 #include "media/PaneSoundSink.h"
 
 class CPane;
@@ -173,7 +173,7 @@ class CVeyraPane : public QWidget {
     QComboBox* layoutList_ = nullptr;
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;
-    media::PaneRecorder recorder_;
+    media::AsyncRecorder recorder_;  // writes the file on its own thread
     int recordingPane_ = -1;  // user-interface thread
     int audioPane_ = -1;      // user-interface thread
     bool soundOn_ = false;    // user-interface thread
