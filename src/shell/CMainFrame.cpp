@@ -118,6 +118,12 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
 
     commands_ = new ServerCommands(*this);
     if (QAction* serverMenu = action(QStringLiteral("ServerMenu"))) commands_->fillMenu(serverMenu->menu());
+    if (auto* tools = findChild<QToolBar*>(QStringLiteral("mainToolbar"))) {
+        QAction* first = tools->actions().value(0);
+        tools->insertAction(first, commands_->connectAllAction());
+        tools->insertAction(first, commands_->disconnectAction());
+        tools->insertSeparator(first);
+    }
     setDockFactory(DockIds::kServer, [this] { return new CServerListPane(*this); });
     restoreLayouts();
 
@@ -289,8 +295,12 @@ void CMainFrame::createMenus() {
     statusToggle->setChecked(true);
 
     QMenu* toolsMenu = bar->addMenu(QStringLiteral("&Tools"));
-    add(toolsMenu, QStringLiteral("Options"), QStringLiteral("&Options..."),
-        [this] { showOptions(); });
+    QAction* options = add(toolsMenu, QStringLiteral("Options"), QStringLiteral("&Options..."),
+                           [this] { showOptions(); });
+    options->setIcon(ui::icon(QStringLiteral("options")));
+    fullScreen->setIcon(ui::icon(QStringLiteral("fullscreen")));
+    tools->addAction(fullScreen);
+    tools->addAction(options);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("About"), QStringLiteral("&About Veyra..."), [this] { showAbout(); });

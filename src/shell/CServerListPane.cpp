@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "config/Config.h"
+#include "display/CPaneMgr.h"
 #include "display/CVeyraPane.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
@@ -279,11 +280,32 @@ void CServerListPane::setAlarm(int entryId, bool input, int index, bool on) {
 
 void CServerListPane::selectionChanged() { commands_.setSelectedEntry(selectedEntry()); }
 
+void CServerListPane::showInSelectedPane(QTreeWidgetItem* item, int kind) {
+    CVeyraPane* view = frame_.activeView();
+    if (!view) view = frame_.viewTable().view(0);
+    if (!view) return;
+    int pane = view->selectedPaneIndex();
+    if (pane < 0) pane = view->paneMgr().firstPane();
+    const int entry = item->data(0, ServerTree::kEntryRole).toInt();
+    commands_.dropOnPane(*view, pane, entry,
+                         kind == ServerTree::kCameraGroup ? -1 : item->data(0, ServerTree::kIndexRole).toInt());
+}
+
 void CServerListPane::showContextMenu(const QPoint& pos) {
     if (QTreeWidgetItem* item = tree_->itemAt(pos)) tree_->setCurrentItem(item);
     if (selectedEntry() < 0) return;
     QMenu menu(this);
     menu.setAccessibleName(QStringLiteral("Server menu"));
     commands_.fillMenu(&menu);
+    // The keyboard's way to do what dragging does: the camera (or all
+    // cameras) into the active view's selected pane.
+    QTreeWidgetItem* item = tree_->currentItem();
+    const int kind = item ? item->data(0, ServerTree::kKindRole).toInt() : 0;
+    if (kind == ServerTree::kCamera || kind == ServerTree::kCameraGroup) {
+        menu.addSeparator();
+        QAction* show = menu.addAction(QStringLiteral("Show in Selected Pane"));
+        show->setEnabled(tree_->canDrag && tree_->canDrag(item));
+        connect(show, &QAction::triggered, this, [this, item, kind] { showInSelectedPane(item, kind); });
+    }
     menu.exec(tree_->viewport()->mapToGlobal(pos));
 }

@@ -57,6 +57,7 @@ class CServerListPane : public QWidget {
     void sortRoots();
     void selectionChanged();
     void showContextMenu(const QPoint& pos);
+    void showInSelectedPane(QTreeWidgetItem* item, int kind);
 
     CMainFrame& frame_;
     ServerCommands& commands_;

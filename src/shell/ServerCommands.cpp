@@ -199,6 +199,18 @@ void ServerCommands::scan() {
     dialog.exec();
 }
 
+bool ServerCommands::permitted(int entryId, int permissionBit) {
+    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    SocketClient* command = e ? e->session().command() : nullptr;
+    if (!command) return false;
+    std::string message;
+    if (DVR::checkPermission(command->configuration().users, e->record().userName, permissionBit,
+                             &message))
+        return true;
+    if (!message.empty()) Prompt::current().warn(&frame_, QString::fromStdString(message));
+    return false;
+}
+
 bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, int channel) {
     ConnectionController& c = frame_.controller();
     shell::ServerEntry* e = c.entry(entryId);

@@ -61,6 +61,10 @@ class ServerCommands : public QObject {
     void deleteSelected();
     void scan();
 
+    // Whether the entry's login user has the right (DVR::kPermissionSetup or
+    // kPermissionSearch) in the recorder's user table; tells the user when not.
+    bool permitted(int entryId, int permissionBit);
+
     // A camera (channel >= 0) or the "Camera" group (channel -1) of a
     // logged-in entry dropped on a pane of a live view.
     bool dropOnPane(CVeyraPane& view, int paneIndex, int entryId, int channel);
