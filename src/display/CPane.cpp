@@ -36,6 +36,16 @@ std::unique_ptr<PaneRenderer> makeRenderer(int paneIndex, RendererKind kind,
     return makePaneRenderer(RendererKind::Gdi, nullptr);
 }
 
+// Caption text over video: a one-pixel dark shadow keeps it readable on
+// bright pictures.
+void drawCaption(QPainter& p, const QRect& box, int flags, const QString& text,
+                 const QColor& color) {
+    p.setPen(QColor(0, 0, 0));
+    p.drawText(box.translated(1, 1), flags, text);
+    p.setPen(color);
+    p.drawText(box, flags, text);
+}
+
 QRect toQRect(const display::PaneRect& r) {
     return QRect(r.x, r.y, r.width, r.height);
 }
@@ -281,17 +291,16 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
     const QFontMetrics fm(font_);
     const int single = Qt::TextSingleLine | Qt::AlignVCenter;
     if (showName_ && !hidden_ && !disabled_ && !name_.isEmpty()) {
-        p.setPen(nameColor_);
         const QRect box(4, 4, w - 8, kCaptionHeight);
-        p.drawText(box, single | Qt::AlignLeft, fm.elidedText(name_, Qt::ElideRight, box.width()));
+        drawCaption(p, box, single | Qt::AlignLeft,
+                    fm.elidedText(name_, Qt::ElideRight, box.width()), nameColor_);
     }
     if (showPicture) {
         if (showEvent_) {
             const display::EventCaption c = display::eventCaption(info.event);
             if (!c.text.empty()) {
-                p.setPen(QColor(c.red, c.green, c.blue));
-                p.drawText(QRect(w / 2, 4, w / 2 - 4, kCaptionHeight), single | Qt::AlignRight,
-                           QString::fromStdString(c.text));
+                drawCaption(p, QRect(w / 2, 4, w / 2 - 4, kCaptionHeight), single | Qt::AlignRight,
+                            QString::fromStdString(c.text), QColor(c.red, c.green, c.blue));
             }
         }
         if (showDateTime_) {
@@ -300,19 +309,16 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
                 timeSeconds_ = uint32_t(info.time.seconds());
                 timeValid_ = true;
             }
-            p.setPen(Qt::white);
-            p.drawText(QRect(4, h - kCaptionHeight, w - 8, kCaptionHeight), single | Qt::AlignLeft,
-                       timeText_);
+            drawCaption(p, QRect(4, h - kCaptionHeight, w - 8, kCaptionHeight),
+                        single | Qt::AlignLeft, timeText_, Qt::white);
         }
         if (audio_) {
-            p.setPen(Qt::white);
-            p.drawText(QRect(w / 2, kCaptionHeight, w / 2 - 4, kCaptionHeight),
-                       single | Qt::AlignRight, QStringLiteral("A"));
+            drawCaption(p, QRect(w / 2, kCaptionHeight, w / 2 - 4, kCaptionHeight),
+                        single | Qt::AlignRight, QStringLiteral("A"), Qt::white);
         }
         if (!statusCaption_.isEmpty()) {
-            p.setPen(Qt::white);
-            p.drawText(QRect(w - 130, h - kCaptionHeight, 120, kCaptionHeight),
-                       single | Qt::AlignRight, statusCaption_);
+            drawCaption(p, QRect(w - 130, h - kCaptionHeight, 120, kCaptionHeight),
+                        single | Qt::AlignRight, statusCaption_, Qt::white);
         }
     }
 
@@ -328,11 +334,11 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
         color = nameColor_;
     }
     if (!lines.isEmpty()) {
-        p.setPen(color);
         const int lineHeight = fm.height();
         int y = (h - lineHeight) / 2;
         for (const QString& line : lines) {
-            p.drawText(QRect(0, y, w, lineHeight), Qt::TextSingleLine | Qt::AlignCenter, line);
+            drawCaption(p, QRect(0, y, w, lineHeight), Qt::TextSingleLine | Qt::AlignCenter, line,
+                        color);
             y += lineHeight;
         }
     }

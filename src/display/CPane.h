@@ -138,6 +138,7 @@ class CPane : public QWidget, public media::PictureSink {
     void resetZoom();
 
     PaintStats paintStats() const { return stats_; }
+    void resetPaintStats() { stats_ = PaintStats(); }
 
   signals:
     // Left button released (after a selectable pane toggled its selection).

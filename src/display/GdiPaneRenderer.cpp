@@ -21,8 +21,10 @@ void GdiPaneRenderer::capture(const media::PanePicture& picture,
     const size_t rowBytes = size_t(source.width) * size_t(bytesPerPixel);
     const uint8_t* from = picture.data() + size_t(source.y) * size_t(picture.pitch()) +
                           size_t(source.x) * size_t(bytesPerPixel);
-    for (int y = 0; y < source.height; ++y, from += picture.pitch())
-        std::memcpy(image_.scanLine(y), from, rowBytes);
+    uint8_t* to = image_.bits();  // one detach, not one per row
+    const size_t toPitch = size_t(image_.bytesPerLine());
+    for (int y = 0; y < source.height; ++y, from += picture.pitch(), to += toPitch)
+        std::memcpy(to, from, rowBytes);
 }
 
 bool GdiPaneRenderer::draw(QPainter& painter, const QRect& dest) {

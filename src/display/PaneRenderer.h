@@ -46,6 +46,6 @@ class PaneRenderer {
 using PaneRendererFactory =
     std::function<std::unique_ptr<PaneRenderer>(RendererKind kind, std::string* whyNot)>;
 
-// The factory of the program: GDI always; DirectDraw when libswscale scales
-// a test picture between the 32-bit formats correctly.
+// The factory of the program: GDI always; DirectDraw when the screen has at
+// least 24 bits per pixel.
 std::unique_ptr<PaneRenderer> makePaneRenderer(RendererKind kind, std::string* whyNot);

@@ -209,12 +209,11 @@ TEST_F(PaneTest, HiddenPaneShowsTheBackgroundWithHiddenNeverTheVideo) {
 
     pane->setCameraHidden(false);
     ASSERT_EQ(showFrame(*pane, "testsrc", 2), FrameOutcome::kPresented);
-    EXPECT_GT(
-        display_test::psnr(grabOf(*pane).copy(0, 40, 352, 160),
-                           display_test::pictureOf(*pane)
-                               .scaled(352, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .copy(0, 40, 352, 160)),
-        20);
+    EXPECT_GT(display_test::psnr(
+                  grabOf(*pane).copy(0, 40, 352, 160),
+                  display_test::smoothScaled(display_test::pictureOf(*pane), QSize(352, 240))
+                      .copy(0, 40, 352, 160)),
+              20);
 }
 
 TEST_F(PaneTest, StatusLinesAreCentredOneBelowTheOther) {
@@ -313,8 +312,7 @@ TEST_F(PaneTest, BothRenderersDrawThePictureWhereTheScreenModePutsIt) {
         // Shrunk and grown: close to a smooth scale of the picture.
         for (QSize size : {QSize(352, 240), QSize(900, 640)}) {
             pane->resize(size);
-            EXPECT_GE(display_test::psnr(grabOf(*pane), picture.scaled(size, Qt::IgnoreAspectRatio,
-                                                                       Qt::SmoothTransformation)),
+            EXPECT_GE(display_test::psnr(grabOf(*pane), display_test::smoothScaled(picture, size)),
                       22)
                 << size.width();
         }
@@ -347,9 +345,8 @@ TEST_F(PaneTest, WheelZoomsAboutThePointerAndDragPans) {
         const double f = pane->zoom().factor();
         EXPECT_NEAR(f, 1.25 * 1.25 * 1.25 * 1.25, 1e-9);
         const auto src = pane->zoom().source(704, 480);
-        const QImage expected =
-            picture.copy(src.x, src.y, src.width, src.height)
-                .scaled(704, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage expected = display_test::smoothScaled(
+            picture.copy(src.x, src.y, src.width, src.height), QSize(704, 480));
         EXPECT_GE(display_test::psnr(grabOf(*pane), expected), 22);
         // The point under the pointer stayed: (176, 120) of the picture.
         EXPECT_NEAR(src.x + 176.0 / f, 176, 1);

@@ -88,6 +88,10 @@ int countNear(const QImage& image, const QRect& box, QColor color, int tolerance
     return n;
 }
 
+QImage smoothScaled(const QImage& image, QSize size) {
+    return image.scaled(size, {}, Qt::SmoothTransformation);
+}
+
 double psnr(const QImage& a, const QImage& b) {
     if (a.size() != b.size() || a.isNull()) return 0;
     const QImage x = a.convertToFormat(QImage::Format_RGB32);

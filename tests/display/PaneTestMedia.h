@@ -39,6 +39,9 @@ QImage pictureOf(CPane& pane);
 // Pixels of `image` inside `box` within `tolerance` of `color` in every channel.
 int countNear(const QImage& image, const QRect& box, QColor color, int tolerance = 40);
 
+// `image` scaled smoothly to exactly `size` (shape not kept).
+QImage smoothScaled(const QImage& image, QSize size);
+
 // Peak signal-to-noise ratio of two images of one size, over RGB; 99 for equal.
 double psnr(const QImage& a, const QImage& b);
 
