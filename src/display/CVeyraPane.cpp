@@ -93,7 +93,7 @@ void CVeyraPane::buildToolbar() {
     layoutList_->setAccessibleName(QStringLiteral("Custom layout"));
     layoutList_->setToolTip(QStringLiteral("Custom layout"));
     layoutList_->addItem(QString());
-    for (const CPaneLayoutMgr::Layout& l : customLayouts_->layouts())
+    for (const CustomPaneLayout& l : customLayouts_->layouts())
         layoutList_->addItem(fromStd(l.name));
     layoutList_->setEnabled(layoutList_->count() > 1);
     connect(layoutList_, &QComboBox::activated, this, &CVeyraPane::layoutChosen);
@@ -139,7 +139,7 @@ media::FrameOutcome CVeyraPane::putFrame(int paneIndex, uint16_t codec, const CD
     if (kind_ == Kind::kLive) {
         Gate& g = gates_[paneIndex];
         std::lock_guard<std::mutex> guard(g.lock);
-        if (!g.gate.admit(header.timeMs(), header.isKeyFrame(), std::chrono::steady_clock::now()))
+        if (!g.gate.admit(header.timeSeconds(), header.timeMicroseconds(), header.isKeyFrame()))
             return media::FrameOutcome::kNotShown;
     }
     return p->framePath().putFrame(codec, header, payload, size, decodeHeld);

@@ -1,6 +1,7 @@
 #include "shell/CServerListPane.h"
 
 #include <QDrag>
+#include <algorithm>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
@@ -170,7 +171,24 @@ void CServerListPane::addServerNode(int entryId) {
 
 void CServerListPane::removeServerNode(int entryId) { delete rootOf(entryId); }
 
-void CServerListPane::sortRoots() { tree_->sortItems(0, Qt::AscendingOrder); }
+void CServerListPane::sortRoots() {
+    // Only the servers are sorted (by name, exactly); groups and items keep
+    // their order.
+    QTreeWidgetItem* current = tree_->currentItem();
+    QList<QTreeWidgetItem*> roots;
+    while (tree_->topLevelItemCount() > 0) roots << tree_->takeTopLevelItem(0);
+    std::stable_sort(roots.begin(), roots.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return a->text(0).toStdString() < b->text(0).toStdString();
+    });
+    QList<bool> expanded;
+    tree_->addTopLevelItems(roots);
+    for (QTreeWidgetItem* root : roots) {
+        root->setExpanded(true);
+        for (int i = 0; i < root->childCount(); ++i)
+            root->child(i)->setExpanded(root->child(i)->childCount() > 0);
+    }
+    if (current) tree_->setCurrentItem(current);
+}
 
 void CServerListPane::updateServerState(int entryId) {
     QTreeWidgetItem* root = rootOf(entryId);

@@ -348,7 +348,10 @@ void ConnectionController::disconnectEntry(int id) {
     rememberedPanes_.erase(id);
     if (!e->isLoggedIn() && !e->isConnecting() && !pending) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    e->session().disconnectAll();
+    // The views are released at once; what the ended connection still
+    // reports (its end, a connect failure) is dropped.
+    releaseViews(*e);
+    static_cast<Hooks*>(e->listener())->newGeneration();
     QApplication::restoreOverrideCursor();
     emit entryStateChanged(id);
 }

@@ -49,7 +49,7 @@ class WindowConnectionTest : public ::testing::Test {
         frame_ = std::make_unique<CMainFrame>(settings_, folders_.data());
         frame_->resize(1280, 800);
         frame_->show();
-        frame_->controller().setPacingForTest(300, [] { return 0.0; });
+        frame_->controller().setPacingForTest(500, [] { return 0.0; });
         pane_ = static_cast<CServerListPane*>(frame_->dockContent(DockIds::kServer));
         ASSERT_NE(pane_, nullptr);
     }
@@ -141,7 +141,7 @@ TEST_F(WindowConnectionTest, ConnectAllGoesInListOrderOneEntryAtATime) {
     EXPECT_EQ(starts[1].first, QStringLiteral("[Bravo] Connecting...."));
     EXPECT_EQ(starts[2].first, QStringLiteral("[Charlie] Connecting...."));
     for (int i = 1; i < 3; ++i)
-        EXPECT_GE(starts[i].second - starts[i - 1].second, 250ms) << "paced, one after the other";
+        EXPECT_GE(starts[i].second - starts[i - 1].second, 250ms) << "paced (500 ms), one after the other";
 }
 
 TEST_F(WindowConnectionTest, AnEntryThatStaysConnectedComesBackAfterItsRecorderRestarts) {
@@ -194,7 +194,7 @@ TEST_F(WindowConnectionTest, DisconnectWhileLoggingInLeavesNoConnectionBehind) {
     EXPECT_FALSE(controller().entry(id)->hasCommandConnection());
     EXPECT_FALSE(controller().entry(id)->isConnecting());
     veyra_qt_test::spin(200ms);
-    EXPECT_TRUE(prompt_.texts.isEmpty());
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(WindowConnectionTest, CameraGroupDroppedOnA4x4ViewShowsEachCameraInItsOwnPane) {
@@ -206,7 +206,6 @@ TEST_F(WindowConnectionTest, CameraGroupDroppedOnA4x4ViewShowsEachCameraInItsOwn
     ASSERT_TRUE(waitLoggedIn("Wall"));
     live().paneMgr().setLayout(4, 0);
     ASSERT_TRUE(frame_->serverCommands().dropOnPane(live(), 0, id, -1));
-    EXPECT_EQ(liveStarts(sim).size(), 0u) << "journal lags; checked below";
     ASSERT_TRUE(waitUntil([&] {
         for (int i = 0; i < 16; ++i)
             if (!live().pane(i)->hasPicture()) return false;

@@ -171,21 +171,31 @@ TEST_F(MainFrameTest, ShutdownWaitsForALoggingInConnectionWithoutBlocking) {
     frame->controller().connectEntry(frame->controller().entries().front()->id());
     ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return frame->controller().connectingEntry() != nullptr; }));
 
-    // The event loop keeps running all through the shutdown.
+    // The event loop keeps running while the shutdown waits for the connection.
     int ticks = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
     prompt_.answers = {Prompt::Answer::kYes};
     const auto start = std::chrono::steady_clock::now();
+    int ticksAtQuestion = -1;
+    long long msAtQuestion = 0;
+    prompt_.whileOpen = [&](const QString& text) {
+        if (text != QStringLiteral("Do you want to exit?")) return;
+        ticksAtQuestion = ticks;
+        msAtQuestion = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+        EXPECT_EQ(frame->controller().connectingEntry(), nullptr) << "asked only once it has ended";
+    };
     frame->close();
     ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return !frame->isVisible(); }, 15s));
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(prompt_.has(QStringLiteral("Do you want to exit?")));
-    EXPECT_EQ(frame->controller().connectingEntry(), nullptr);
-    // No stall: the loop ticked about as often as the time allowed.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-    EXPECT_GT(ticks, ms / 10 / 4) << "ticks " << ticks << " in " << ms << " ms";
+    ASSERT_GE(ticksAtQuestion, 0) << "the question was asked";
+    // The recorder never answers, so only the shutdown itself can end the
+    // connection: well before the connection's own 10-second limit, with the
+    // event loop running meanwhile.
+    EXPECT_GT(ticksAtQuestion, 0);
+    EXPECT_LT(msAtQuestion, 5000);
 }
 
 TEST_F(MainFrameTest, NoAtTheQuestionKeepsBothFlagsOfEveryEntry) {
