@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -104,6 +105,9 @@ bool CVeyraApp::initInstance(QApplication& app) {
 
     frame_ = std::make_unique<CMainFrame>(*settings_, dir.toStdString());
     if (!options_.screenshot.isEmpty()) frame_->setAskOnExit(false);
+    // Without a window manager (a bare X server) maximising does nothing:
+    // the window takes the screen's free area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->startUp();
     if (!options_.screenshot.isEmpty()) takeScreenshotWhenReady();
