@@ -67,6 +67,15 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
         if (owner_.hooks_.eventNotice && entry_)
             owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
+        if (notice.eventClass == 0) return;
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int eventClass = notice.eventClass;
+        const int code = notice.code;
+        const QString text = fromStd(notice.text);
+        QMetaObject::invokeMethod(
+            c, [c, id, eventClass, code, text] { if (c->entry(id)) emit c->recorderNotice(id, eventClass, code, text); },
+            Qt::QueuedConnection);
     }
     void onEmergencyCall(const protocol::EventNotice& notice,
                          const protocol::EmergencyCall& call) override {

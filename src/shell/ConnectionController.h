@@ -151,6 +151,10 @@ class ConnectionController : public QObject {
     void connectAllRunningChanged(bool running);
     void reportShown(const QString& text);  // a report went to the user
     void reconnectScheduled(int id, int delayMs);  // keepConnected: next try after the delay
+    // A recorder's log notice (event class other than 0: configuration
+    // changed, abort, ...), on the user-interface thread. Camera events go
+    // to the event list's own queue instead (ThreadHooks::eventNotice).
+    void recorderNotice(int id, int eventClass, int code, const QString& text);
 
   private:
     class Hooks;
