@@ -126,7 +126,9 @@ class ConnectionController : public QObject {
     QSet<QString> upgradingHosts;
     bool isUpgrading(const shell::ServerEntry& entry) const;
 
-    void setThreadHooks(ThreadHooks hooks) { hooks_ = std::move(hooks); }
+    // Each part sets the hooks it needs when the main window is made, before
+    // any connection starts (they are read by the connection threads).
+    ThreadHooks& threadHooks() { return hooks_; }
     // Where message boxes are parented.
     void setWindow(QWidget* window) { window_ = window; }
     // Shorter reconnect delays and connect-all pause, for tests.
