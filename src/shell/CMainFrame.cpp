@@ -127,6 +127,9 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     setDockFactory(DockIds::kServer, [this] { return new CServerListPane(*this); });
     restoreLayouts();
 
+    // Parts of the program: each installs its docks' contents, commands and
+    // hooks (one line each).
+
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
         controller_->setMonitorView(0, live->slot());
