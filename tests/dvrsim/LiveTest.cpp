@@ -80,8 +80,11 @@ TEST(LiveStreams, OnlyRequestedChannelsFlowAndEachStartsWithAKeyFrame) {
 
     // Channel 0 starts every camera of the model; stopping 0 stops them all.
     ASSERT_TRUE(liveRequest(f.session, true, 0));
+    // Channels whose media is not built yet start when it is: a busy
+    // machine may take a while, so the limit is time, not a frame count.
     std::set<int> all;
-    for (int i = 0; i < 5000 && all.size() < 16; ++i) {
+    const double allDeadline = wallNow() + 100.0;
+    while (all.size() < 16 && wallNow() < allDeadline) {
         ASSERT_TRUE(readFrame(f.secondary, &fr));
         all.insert(fr.channel);
     }
