@@ -27,6 +27,7 @@ extern "C" {
 #include <functional>
 #include <latch>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 704, kHeight = 480;
 constexpr int kFrames = 150;
+// Rounds per side: on a busy machine a round's ratio strays by 10% and more,
+// and the median of this many holds still.
+constexpr int kRounds = 15;
 
 // The ffmpeg command's libx264 stream of the test pattern, as Annex B.
 Bytes makeStream() {
@@ -167,12 +171,12 @@ std::vector<Frame> makeJpegs(const std::vector<Bytes>& units, size_t count) {
     return frames;
 }
 
-// One pane's decoder, kept from one slice of pictures to the next as a live
-// pane keeps its own; a slice always starts where a decoder can start.
+// One pane's decoder, fed its stream a few frames at a time as a live pane
+// is.
 class PaneDecoder {
   public:
     virtual ~PaneDecoder() = default;
-    virtual void decode(const std::vector<Frame>& slice) = 0;
+    virtual void decode(std::span<const Frame> frames) = 0;
 };
 
 // Raw decode plus conversion of one stream, as the frame path's decoder is
@@ -192,8 +196,8 @@ class RawH264 : public PaneDecoder {
         av_frame_free(&frame_);
         avcodec_free_context(&ctx_);
     }
-    void decode(const std::vector<Frame>& slice) override {
-        for (const Frame& f : slice) {
+    void decode(std::span<const Frame> frames) override {
+        for (const Frame& f : frames) {
             av_new_packet(pkt_, int(f.payload.size() - 8));
             memcpy(pkt_->data, f.payload.data() + 8, f.payload.size() - 8);
             avcodec_send_packet(ctx_, pkt_);
@@ -221,8 +225,8 @@ class RawH264 : public PaneDecoder {
 class RawJpeg : public PaneDecoder {
   public:
     ~RawJpeg() override { tjDestroy(tj_); }
-    void decode(const std::vector<Frame>& slice) override {
-        for (const Frame& f : slice)
+    void decode(std::span<const Frame> frames) override {
+        for (const Frame& f : frames)
             tjDecompress2(tj_, f.file.data(), f.file.size(), picture_.data(), kWidth, kWidth * 3,
                           kHeight, TJPF_BGR, 0);
     }
@@ -237,8 +241,8 @@ class FramePath : public PaneDecoder {
     ~FramePath() override {
         if (shown_ == 0) fprintf(stderr, "frame path showed nothing\n");
     }
-    void decode(const std::vector<Frame>& slice) override {
-        for (const Frame& f : slice) {
+    void decode(std::span<const Frame> frames) override {
+        for (const Frame& f : frames) {
             payload_ = f.payload;  // each delivery comes in a buffer of its own
             if (pane_.putFrame(f.hdr.codec(), f.hdr, payload_.data(), payload_.size()) ==
                 media::FrameOutcome::kPresented)
@@ -265,78 +269,68 @@ void runThreads(int threads, const std::function<void(int)>& work) {
         t.join();
 }
 
-// The H.264 groups of pictures, each from its key frame: the slices a
-// decoder can start on.
-std::vector<std::vector<Frame>> groupsOfPictures(const std::vector<Frame>& frames) {
-    std::vector<std::vector<Frame>> slices;
-    for (const Frame& f : frames) {
-        if (slices.empty() || f.hdr.type() == media::kFrameKey) slices.emplace_back();
-        slices.back().push_back(f);
-    }
-    return slices;
-}
-
-// Slices of `size` items (JPEG pictures, each a slice of its own right).
-template <typename T>
-std::vector<std::vector<T>> slicesOf(const std::vector<T>& items, size_t size) {
-    std::vector<std::vector<T>> slices;
-    for (size_t i = 0; i < items.size(); i += size)
-        slices.emplace_back(items.begin() + long(i),
-                            items.begin() + long(std::min(items.size(), i + size)));
-    return slices;
-}
-
-// N panes, each with its decoder on a thread of its own. One unit is one
-// slice decoded on every pane; the slices go round, so that a round decodes
-// all the pictures many times over.
+// N panes, each with its decoder on a thread of its own, each going round
+// the stream from a point of its own (a key frame). One unit is the next
+// kUnitFrames frames on every pane.
 class Panes {
   public:
+    static constexpr size_t kUnitFrames = 15;
+
     template <typename Decoder>
-    static Panes of(int count, const std::vector<std::vector<Frame>>& slices) {
-        Panes panes(slices);
-        for (int i = 0; i < count; ++i)
+    static Panes of(int count, const std::vector<Frame>& stream) {
+        std::vector<size_t> keys;
+        for (size_t i = 0; i < stream.size(); ++i)
+            if (stream[i].hdr.type() == media::kFrameKey) keys.push_back(i);
+        if (keys.empty()) keys.push_back(0);
+        Panes panes(stream);
+        for (int i = 0; i < count; ++i) {
             panes.decoders_.push_back(std::make_unique<Decoder>());
+            panes.next_.push_back(keys[size_t(i) % keys.size()]);
+        }
         return panes;
     }
     void unit() {
         runThreads(int(decoders_.size()), [this](int i) {
-            decoders_[size_t(i)]->decode((*slices_)[(next_ + size_t(i)) % slices_->size()]);
+            size_t& next = next_[size_t(i)];
+            size_t left = kUnitFrames;
+            while (left > 0) {
+                size_t n = std::min(left, stream_->size() - next);
+                decoders_[size_t(i)]->decode(std::span(*stream_).subspan(next, n));
+                next = (next + n) % stream_->size();
+                left -= n;
+            }
         });
-        next_ += decoders_.size();
     }
 
   private:
-    explicit Panes(const std::vector<std::vector<Frame>>& slices) : slices_(&slices) {}
-    const std::vector<std::vector<Frame>>* slices_;
+    explicit Panes(const std::vector<Frame>& stream) : stream_(&stream) {}
+    const std::vector<Frame>* stream_;
     std::vector<std::unique_ptr<PaneDecoder>> decoders_;
-    size_t next_ = 0;
+    std::vector<size_t> next_;  // each pane's next frame
 };
 
 // Raw decode against the frame path with 1, 4 and 16 panes, all six sides in
 // alternating rounds, and their figures.
 template <typename Raw>
-void compare(const std::string& prefix, const std::vector<std::vector<Frame>>& slices) {
+void compare(const std::string& prefix, const std::vector<Frame>& stream) {
     const int counts[] = {1, 4, 16};
-    size_t pictures = 0;
-    for (const auto& slice : slices)
-        pictures += slice.size();
-    const double perSlice = double(pictures) / double(slices.size());
+    const double perUnit = Panes::kUnitFrames;
 
     std::vector<Panes> panes;  // raw and path for each count
     for (int n : counts) {
-        panes.push_back(Panes::of<Raw>(n, slices));
-        panes.push_back(Panes::of<FramePath>(n, slices));
+        panes.push_back(Panes::of<Raw>(n, stream));
+        panes.push_back(Panes::of<FramePath>(n, stream));
     }
-    bench::BenchRounds rounds;
+    bench::BenchRounds rounds({.rounds = kRounds});
     int rawSide[3], pathSide[3];
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(counts[i]);
         Panes* raw = &panes[size_t(2 * i)];
         Panes* path = &panes[size_t(2 * i + 1)];
         rawSide[i] = rounds.addSide(
-            "raw_" + n, [raw] { raw->unit(); }, counts[i] * perSlice);
+            "raw_" + n, [raw] { raw->unit(); }, counts[i] * perUnit);
         pathSide[i] = rounds.addSide(
-            "path_" + n, [path] { path->unit(); }, counts[i] * perSlice);
+            "path_" + n, [path] { path->unit(); }, counts[i] * perUnit);
     }
     rounds.run();
     for (int i = 0; i < 3; ++i) {
@@ -364,10 +358,13 @@ int main() {
     std::vector<Bytes> units = accessUnits(stream);
     std::vector<Frame> frames = recorderFrames(units);
     std::vector<Frame> jpegs = makeJpegs(units, kFrames);
-    printf("# %zu access units of 704x480 H.264, %zu JPEG pictures, %u cores\n", frames.size(),
-           jpegs.size(), std::thread::hardware_concurrency());
+    size_t keys = size_t(std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+        return f.hdr.type() == media::kFrameKey;
+    }));
+    printf("# %zu access units of 704x480 H.264 (%zu key frames), %zu JPEG pictures, %u cores\n",
+           frames.size(), keys, jpegs.size(), std::thread::hardware_concurrency());
 
-    compare<RawH264>("", groupsOfPictures(frames));
-    compare<RawJpeg>("jpeg_", slicesOf(jpegs, 30));
+    compare<RawH264>("", frames);
+    compare<RawJpeg>("jpeg_", jpegs);
     return 0;
 }
