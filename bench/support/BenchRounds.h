@@ -32,6 +32,21 @@
 // the 4-pane scaling. A unit may start threads of its own; CPU time counts
 // every thread of the process. Set VEYRA_BENCH_VERBOSE=1 to see every round on
 // standard error.
+//
+// Writing a benchmark with it:
+// - Make a unit short (a few to a few hundred milliseconds) and let it carry
+//   on where the last one stopped: keep decoders, panes and connections
+//   outside the unit, as the program keeps them, unless setting up is what
+//   is measured. A set-up cost hidden in every unit skews the ratio.
+// - Give the sides being compared the same work per item, and add every side
+//   of one program to one BenchRounds, so that every ratio's two sides ran
+//   next to each other in every round.
+// - Keep the defaults (7 rounds of 0.5 s) unless the spread says otherwise:
+//   a spread far above 1 means a busy machine, and more rounds keep the
+//   median still. Print the CPU-time ratio beside the wall-clock one: it
+//   moves much less when other programs take turns on the cores.
+// - Name figures in lower case with underscores, the thing measured first
+//   (frame_path_vs_raw_4, avi_write_ratio); ratios have the unit "ratio".
 
 #include <functional>
 #include <string>
