@@ -29,8 +29,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kTargetBytes = uint64_t(512) << 20;  // per run
-constexpr int kRounds = 5;
+constexpr uint64_t kTargetBytes = uint64_t(512) << 20;  // per file to the disk
+// Per file through the page cache: small enough that each file reuses the
+// pages the last one freed, rather than making the kernel reclaim memory
+// from whatever else the machine caches (which made the ratio jump by 2x).
+constexpr uint64_t kCachedBytes = uint64_t(64) << 20;
+// Rounds per side: the files to the disk are long and the disk is shared, so
+// fewer of them; the files through the page cache are short.
+constexpr int kDiskRounds = 7;
+constexpr int kCachedRounds = 15;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -44,11 +51,11 @@ struct Frame {
     bool key;
 };
 
-std::vector<Frame> makeFrames() {
+std::vector<Frame> makeFrames(uint64_t targetBytes) {
     std::mt19937 rng(42);
     std::vector<Frame> frames;
     uint64_t total = 0;
-    for (size_t i = 0; total < kTargetBytes; ++i) {
+    for (size_t i = 0; total < targetBytes; ++i) {
         bool key = i % 15 == 0;
         size_t size = key ? 55000 + rng() % 10000 : 4000 + rng() % 16000;
         frames.push_back({size, key});
@@ -187,7 +194,8 @@ int main(int argc, char** argv) {
     std::mt19937 rng(7);
     for (auto& b : payload)
         b = uint8_t(rng());
-    const std::vector<Frame> frames = makeFrames();
+    const std::vector<Frame> frames = makeFrames(kTargetBytes);
+    const std::vector<Frame> cachedFrames = makeFrames(kCachedBytes);
 
     // Through the page cache only (the writer's own cost), then to the disk
     // (fsync included in both): the AVI recording and the plain write of as
@@ -198,14 +206,15 @@ int main(int argc, char** argv) {
     bench::Ratio ratio[2];
     double aviRate = 0, plainRate = 0;  // files per second, to the disk
     for (bool sync : {false, true}) {
-        bench::BenchRounds rounds({.rounds = kRounds});
+        const std::vector<Frame>& recording = sync ? frames : cachedFrames;
+        bench::BenchRounds rounds({.rounds = sync ? kDiskRounds : kCachedRounds});
         auto flush = [] { ::sync(); };
         // The AVI side is added first, so its warm-up tells the plain side
         // how many bytes to write.
         int avi = rounds.addSide(
             sync ? "avi_disk" : "avi_cached",
             [&] {
-                AviRun run = writeAvi(aviPath, frames, payload, sync);
+                AviRun run = writeAvi(aviPath, recording, payload, sync);
                 std::remove(aviPath.c_str());
                 fileBytes = run.fileBytes;
                 calls.insert(calls.end(), run.callMicros.begin(), run.callMicros.end());
