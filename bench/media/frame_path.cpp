@@ -2,10 +2,14 @@
 // plus the same colour conversion, for 1, 4 and 16 concurrent 704 x 480
 // streams (each on its own thread, as each live connection decodes on its own
 // thread), and the same for coding-4 JPEG against a plain libjpeg-turbo
-// decode. All the sides of one coding run in alternating rounds of at least
-// 0.5 s each (see bench/support/BenchRounds.h); a ratio is the median of the
-// per-round ratios and is followed by NAME_spread, the largest per-round ratio
-// over the smallest. Prints "figure NAME VALUE UNIT" lines:
+// decode. Each pane keeps its decoder and goes round the stream, 15 frames
+// at a time, as a live pane does. All the sides of one coding run in
+// alternating rounds of at least 0.5 s each (see bench/support/BenchRounds.h);
+// a ratio is the median of the per-round ratios and is followed by
+// NAME_spread, the largest per-round ratio over the smallest. On a machine
+// that other programs keep busy the CPU-time ratios hold still where the
+// wall-clock ones and the scaling move with the load. Prints
+// "figure NAME VALUE UNIT" lines:
 //   frame_path_vs_raw_N   frame path time / raw time (goal: at most 1.05)
 //   frame_path_cpu_vs_raw_N  the same in CPU time of all threads
 //   frame_path_scaling_N  frame path throughput with N panes / with 1 pane
