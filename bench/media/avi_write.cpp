@@ -4,7 +4,10 @@
 // over the flat-out runs, and for a recording at a live pace while another
 // writer keeps the disk busy.
 //
-// Prints "figure NAME VALUE UNIT" lines. Usage: veyra-bench-avi_write [folder]
+// The writes run in alternating rounds (see bench/support/BenchRounds.h);
+// a ratio is the median of the per-round ratios and is followed by
+// NAME_spread, the largest per-round ratio over the smallest. Prints
+// "figure NAME VALUE UNIT" lines. Usage: veyra-bench-avi_write [folder]
 // (default $TMPDIR or /tmp); the files are removed afterwards.
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,13 +23,21 @@
 #include <vector>
 
 #include "media/DBAVIFile.h"
+#include "support/BenchRounds.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kTargetBytes = uint64_t(512) << 20;  // per run
-constexpr int kRounds = 5;
+constexpr uint64_t kTargetBytes = uint64_t(512) << 20;  // per file to the disk
+// Per file through the page cache: small enough that each file reuses the
+// pages the last one freed, rather than making the kernel reclaim memory
+// from whatever else the machine caches (which made the ratio jump by 2x).
+constexpr uint64_t kCachedBytes = uint64_t(64) << 20;
+// Rounds per side: the files to the disk are long and the disk is shared, so
+// fewer of them; the files through the page cache are short.
+constexpr int kDiskRounds = 7;
+constexpr int kCachedRounds = 15;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -40,11 +51,11 @@ struct Frame {
     bool key;
 };
 
-std::vector<Frame> makeFrames() {
+std::vector<Frame> makeFrames(uint64_t targetBytes) {
     std::mt19937 rng(42);
     std::vector<Frame> frames;
     uint64_t total = 0;
-    for (size_t i = 0; total < kTargetBytes; ++i) {
+    for (size_t i = 0; total < targetBytes; ++i) {
         bool key = i % 15 == 0;
         size_t size = key ? 55000 + rng() % 10000 : 4000 + rng() % 16000;
         frames.push_back({size, key});
@@ -171,10 +182,6 @@ double pacedMaxCallMs(const std::string& folder, const std::vector<Frame>& frame
     return longest * 1000;
 }
 
-double best(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,42 +194,44 @@ int main(int argc, char** argv) {
     std::mt19937 rng(7);
     for (auto& b : payload)
         b = uint8_t(rng());
-    const std::vector<Frame> frames = makeFrames();
+    const std::vector<Frame> frames = makeFrames(kTargetBytes);
+    const std::vector<Frame> cachedFrames = makeFrames(kCachedBytes);
 
     // Through the page cache only (the writer's own cost), then to the disk
-    // (fsync included in both). Rounds alternate so that neither side always
-    // runs first.
-    // Seconds of each run; the best of the rounds counts, which is the least
-    // disturbed by other work on the machine.
-    std::vector<double> aviTimes[2], plainTimes[2];
-    uint64_t fileBytes = 0;
+    // (fsync included in both): the AVI recording and the plain write of as
+    // many bytes in alternating rounds, the disk flushed before each round.
+    // One unit is one whole file, written and removed.
+    uint64_t fileBytes = 0;  // the AVI file's size, known from the warm-up
     std::vector<double> calls;
-    uint64_t lastAviBytes = 0;
+    bench::Ratio ratio[2];
+    double aviRate = 0, plainRate = 0;  // files per second, to the disk
     for (bool sync : {false, true}) {
-        for (int round = 0; round < kRounds; ++round) {
-            AviRun avi;
-            double plain = 0;
-            for (int side = 0; side < 2; ++side) {
-                ::sync();
-                if ((side == 0) == (round % 2 == 0)) {
-                    avi = writeAvi(aviPath, frames, payload, sync);
-                    std::remove(aviPath.c_str());
-                } else {
-                    // The AVI file's size is known once it ran; the first
-                    // plain run of odd rounds uses the size from before.
-                    uint64_t bytes = avi.fileBytes ? avi.fileBytes : lastAviBytes;
-                    plain = writePlain(plainPath, bytes, payload, sync);
-                    std::remove(plainPath.c_str());
-                }
-            }
-            lastAviBytes = avi.fileBytes;
-            if (std::getenv("VEYRA_BENCH_VERBOSE"))
-                std::fprintf(stderr, "sync %d avi %.3f s plain %.3f s bytes %llu\n", int(sync),
-                             avi.seconds, plain, (unsigned long long)avi.fileBytes);
-            aviTimes[sync].push_back(avi.seconds);
-            plainTimes[sync].push_back(plain);
-            fileBytes = avi.fileBytes;
-            calls.insert(calls.end(), avi.callMicros.begin(), avi.callMicros.end());
+        const std::vector<Frame>& recording = sync ? frames : cachedFrames;
+        bench::BenchRounds rounds({.rounds = sync ? kDiskRounds : kCachedRounds});
+        auto flush = [] { ::sync(); };
+        // The AVI side is added first, so its warm-up tells the plain side
+        // how many bytes to write.
+        int avi = rounds.addSide(
+            sync ? "avi_disk" : "avi_cached",
+            [&] {
+                AviRun run = writeAvi(aviPath, recording, payload, sync);
+                std::remove(aviPath.c_str());
+                fileBytes = run.fileBytes;
+                calls.insert(calls.end(), run.callMicros.begin(), run.callMicros.end());
+            },
+            1, flush);
+        int plain = rounds.addSide(
+            sync ? "plain_disk" : "plain_cached",
+            [&] {
+                writePlain(plainPath, fileBytes, payload, sync);
+                std::remove(plainPath.c_str());
+            },
+            1, flush);
+        rounds.run();
+        ratio[sync] = rounds.ratio(plain, avi);
+        if (sync) {
+            aviRate = rounds.rate(avi);
+            plainRate = rounds.rate(plain);
         }
     }
     std::sort(calls.begin(), calls.end());
@@ -230,14 +239,13 @@ int main(int argc, char** argv) {
 
     const double mib = double(fileBytes) / (1 << 20);
     // Throughput ratio for the same bytes: plain time over AVI time.
-    std::printf("figure avi_write_throughput %.1f MiB/s\n", mib / best(aviTimes[1]));
-    std::printf("figure plain_write_throughput %.1f MiB/s\n", mib / best(plainTimes[1]));
-    std::printf("figure avi_write_ratio %.3f ratio\n", best(plainTimes[1]) / best(aviTimes[1]));
-    std::printf("figure avi_write_ratio_cached %.3f ratio\n",
-                best(plainTimes[0]) / best(aviTimes[0]));
-    std::printf("figure avi_write_call_max %.3f ms\n", calls.back() / 1000);
-    std::printf("figure avi_write_call_max_paced_busy_disk %.3f ms\n",
-                pacedMaxCallMs(folder, frames, payload));
-    std::printf("figure avi_write_call_p999 %.1f us\n", p999);
+    bench::printFigure("avi_write_throughput", mib * aviRate, "MiB/s", 1);
+    bench::printFigure("plain_write_throughput", mib * plainRate, "MiB/s", 1);
+    bench::printRatio("avi_write_ratio", ratio[1]);
+    bench::printRatio("avi_write_ratio_cached", ratio[0]);
+    bench::printFigure("avi_write_call_max", calls.back() / 1000, "ms");
+    bench::printFigure("avi_write_call_max_paced_busy_disk",
+                       pacedMaxCallMs(folder, frames, payload), "ms");
+    bench::printFigure("avi_write_call_p999", p999, "us", 1);
     return 0;
 }

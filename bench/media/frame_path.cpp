@@ -2,12 +2,20 @@
 // plus the same colour conversion, for 1, 4 and 16 concurrent 704 x 480
 // streams (each on its own thread, as each live connection decodes on its own
 // thread), and the same for coding-4 JPEG against a plain libjpeg-turbo
-// decode. Prints "figure NAME VALUE UNIT" lines:
+// decode. Each pane keeps its decoder and goes round the stream, 15 frames
+// at a time, as a live pane does. All the sides of one coding run in
+// alternating rounds of at least 0.5 s each (see bench/support/BenchRounds.h);
+// a ratio is the median of the per-round ratios and is followed by
+// NAME_spread, the largest per-round ratio over the smallest. On a machine
+// that other programs keep busy the CPU-time ratios hold still where the
+// wall-clock ones and the scaling move with the load. Prints
+// "figure NAME VALUE UNIT" lines:
 //   frame_path_vs_raw_N   frame path time / raw time (goal: at most 1.05)
 //   frame_path_cpu_vs_raw_N  the same in CPU time of all threads
 //   frame_path_scaling_N  frame path throughput with N panes / with 1 pane
 //                         (goal on two cores: at least 1.8)
 //   frame_path_fps_N      frames per second over all N panes
+//   raw_fps_N             the same for the raw decode
 // and the same with "jpeg_" in front for coding 4.
 
 extern "C" {
@@ -18,26 +26,28 @@ extern "C" {
 #include <turbojpeg.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <latch>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "media/CDataHdr.h"
 #include "media/PaneFramePath.h"
+#include "support/BenchRounds.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 constexpr int kWidth = 704, kHeight = 480;
 constexpr int kFrames = 150;
-constexpr int kRepeats = 5;
-constexpr int kRounds = 3;  // passes over the stream per pane and run
+// Rounds per side: on a busy machine a round's ratio strays by 10% and more,
+// and the median of this many holds still.
+constexpr int kRounds = 15;
 
 // The ffmpeg command's libx264 stream of the test pattern, as Annex B.
 Bytes makeStream() {
@@ -84,7 +94,8 @@ std::vector<Bytes> accessUnits(const Bytes& stream) {
 
 struct Frame {
     CDataHdr hdr;
-    Bytes payload;
+    Bytes payload;  // as the recorder sends it
+    Bytes file;     // coding 4: the whole JPEG file, for the raw decode
 };
 
 std::vector<Frame> recorderFrames(const std::vector<Bytes>& units) {
@@ -108,8 +119,8 @@ std::vector<Frame> recorderFrames(const std::vector<Bytes>& units) {
 
 // Raw decode of the access units into BGR pictures, and their JPEGs (quality
 // 75: the tables of quality code 1), as coding-4 payloads and as whole files.
-void makeJpegs(const std::vector<Bytes>& units, int count, std::vector<Frame>* payloads,
-               std::vector<Bytes>* files) {
+std::vector<Frame> makeJpegs(const std::vector<Bytes>& units, size_t count) {
+    std::vector<Frame> frames;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
     avcodec_open2(ctx, codec, nullptr);
@@ -119,7 +130,7 @@ void makeJpegs(const std::vector<Bytes>& units, int count, std::vector<Frame>* p
     tjhandle tj = tjInitCompress();
     Bytes bgr(size_t(kWidth * kHeight * 3));
     for (const Bytes& au : units) {
-        if (int(files->size()) >= count) break;
+        if (frames.size() >= count) break;
         av_new_packet(pkt, int(au.size()));
         memcpy(pkt->data, au.data(), au.size());
         avcodec_send_packet(ctx, pkt);
@@ -152,8 +163,8 @@ void makeJpegs(const std::vector<Bytes>& units, int count, std::vector<Frame>* p
             f.hdr.setRes(0);
             f.hdr.setSize(uint32_t(f.payload.size()));
             f.hdr.setCodec(media::kCodingJpeg);
-            payloads->push_back(std::move(f));
-            files->push_back(std::move(file));
+            f.file = std::move(file);
+            frames.push_back(std::move(f));
         }
     }
     tjDestroy(tj);
@@ -161,119 +172,183 @@ void makeJpegs(const std::vector<Bytes>& units, int count, std::vector<Frame>* p
     av_packet_free(&pkt);
     av_frame_free(&frame);
     avcodec_free_context(&ctx);
+    return frames;
 }
+
+// One pane's decoder, fed its stream a few frames at a time as a live pane
+// is.
+class PaneDecoder {
+  public:
+    virtual ~PaneDecoder() = default;
+    virtual void decode(std::span<const Frame> frames) = 0;
+};
 
 // Raw decode plus conversion of one stream, as the frame path's decoder is
 // set up: one thread, low delay, bilinear conversion to 704 x 480 BGR.
-void rawH264(const std::vector<Frame>& frames, int rounds) {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* pkt = av_packet_alloc();
-    SwsContext* sws = nullptr;
-    Bytes picture(size_t(kWidth * kHeight * 3));
-    for (int round = 0; round < rounds; ++round)
+class RawH264 : public PaneDecoder {
+  public:
+    RawH264() {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        ctx_ = avcodec_alloc_context3(codec);
+        ctx_->thread_count = 1;
+        ctx_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        avcodec_open2(ctx_, codec, nullptr);
+    }
+    ~RawH264() override {
+        sws_freeContext(sws_);
+        av_packet_free(&pkt_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&ctx_);
+    }
+    void decode(std::span<const Frame> frames) override {
         for (const Frame& f : frames) {
-            av_new_packet(pkt, int(f.payload.size() - 8));
-            memcpy(pkt->data, f.payload.data() + 8, f.payload.size() - 8);
-            avcodec_send_packet(ctx, pkt);
-            av_packet_unref(pkt);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-                sws = sws_getCachedContext(
-                    sws, frame->width, frame->height, AVPixelFormat(frame->format), kWidth, kHeight,
-                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                uint8_t* dst[4] = {picture.data()};
+            av_new_packet(pkt_, int(f.payload.size() - 8));
+            memcpy(pkt_->data, f.payload.data() + 8, f.payload.size() - 8);
+            avcodec_send_packet(ctx_, pkt_);
+            av_packet_unref(pkt_);
+            while (avcodec_receive_frame(ctx_, frame_) == 0) {
+                sws_ = sws_getCachedContext(
+                    sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), kWidth,
+                    kHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                uint8_t* dst[4] = {picture_.data()};
                 int stride[4] = {kWidth * 3};
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+                sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, stride);
             }
         }
-    sws_freeContext(sws);
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
-}
+    }
 
-void rawJpeg(const std::vector<Bytes>& files, int rounds) {
-    tjhandle tj = tjInitDecompress();
-    Bytes picture(size_t(kWidth * kHeight * 3));
-    for (int round = 0; round < rounds; ++round)
-        for (const Bytes& f : files)
-            tjDecompress2(tj, f.data(), f.size(), picture.data(), kWidth, kWidth * 3, kHeight,
-                          TJPF_BGR, 0);
-    tjDestroy(tj);
-}
-
-void framePath(const std::vector<Frame>& frames, int rounds) {
-    media::PaneFramePath pane(0, 24);
-    Bytes payload;
-    int shown = 0;
-    for (int round = 0; round < rounds; ++round)
-        for (const Frame& f : frames) {
-            payload = f.payload;  // each delivery comes in a buffer of its own
-            if (pane.putFrame(f.hdr.codec(), f.hdr, payload.data(), payload.size()) ==
-                media::FrameOutcome::kPresented)
-                ++shown;
-        }
-    if (shown == 0) fprintf(stderr, "frame path showed nothing\n");
-}
-
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-struct Timing {
-    double wall = 0;  // seconds from the common start to the last thread's end
-    double cpu = 0;   // CPU seconds of all the threads together
+  private:
+    AVCodecContext* ctx_ = nullptr;
+    AVFrame* frame_ = av_frame_alloc();
+    AVPacket* pkt_ = av_packet_alloc();
+    SwsContext* sws_ = nullptr;
+    Bytes picture_ = Bytes(size_t(kWidth * kHeight * 3));
 };
 
-// `threads` threads running `work` each, started together.
-Timing timeThreads(int threads, const std::function<void()>& work) {
-    std::latch ready(threads + 1);
-    std::vector<double> cpu(size_t(threads), 0.0);
+// A plain libjpeg-turbo decode of the whole files into BGR.
+class RawJpeg : public PaneDecoder {
+  public:
+    ~RawJpeg() override { tjDestroy(tj_); }
+    void decode(std::span<const Frame> frames) override {
+        for (const Frame& f : frames)
+            tjDecompress2(tj_, f.file.data(), f.file.size(), picture_.data(), kWidth, kWidth * 3,
+                          kHeight, TJPF_BGR, 0);
+    }
+
+  private:
+    tjhandle tj_ = tjInitDecompress();
+    Bytes picture_ = Bytes(size_t(kWidth * kHeight * 3));
+};
+
+class FramePath : public PaneDecoder {
+  public:
+    ~FramePath() override {
+        if (shown_ == 0) fprintf(stderr, "frame path showed nothing\n");
+    }
+    void decode(std::span<const Frame> frames) override {
+        for (const Frame& f : frames) {
+            payload_ = f.payload;  // each delivery comes in a buffer of its own
+            if (pane_.putFrame(f.hdr.codec(), f.hdr, payload_.data(), payload_.size()) ==
+                media::FrameOutcome::kPresented)
+                ++shown_;
+        }
+    }
+
+  private:
+    media::PaneFramePath pane_{0, 24};
+    Bytes payload_;
+    long shown_ = 0;
+};
+
+// `threads` threads running `work(index)` each, started together.
+void runThreads(int threads, const std::function<void(int)>& work) {
+    std::latch ready(threads);
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i)
         pool.emplace_back([&, i] {
             ready.arrive_and_wait();
-            double start = threadCpuSeconds();
-            work();
-            cpu[size_t(i)] = threadCpuSeconds() - start;
+            work(i);
         });
-    auto start = std::chrono::steady_clock::now();
-    ready.arrive_and_wait();
     for (auto& t : pool)
         t.join();
-    Timing t;
-    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (double c : cpu)
-        t.cpu += c;
-    return t;
 }
 
-// Best of kRepeats alternating runs of each, to keep outside load out. The
-// wall-clock ratio is the figure asked for; the CPU-time ratio says the same
-// when other work on the machine makes wall-clock times jump.
-void compare(const char* prefix, int threads, int framesPerThread, const std::function<void()>& raw,
-             const std::function<void()>& path, double* pathFps) {
-    Timing bestRaw{1e9, 1e9}, bestPath{1e9, 1e9};
-    for (int r = 0; r < kRepeats; ++r) {
-        Timing a = timeThreads(threads, raw);
-        Timing b = timeThreads(threads, path);
-        bestRaw = {std::min(bestRaw.wall, a.wall), std::min(bestRaw.cpu, a.cpu)};
-        bestPath = {std::min(bestPath.wall, b.wall), std::min(bestPath.cpu, b.cpu)};
+// N panes, each with its decoder on a thread of its own, each going round
+// the stream from a point of its own (a key frame). One unit is the next
+// kUnitFrames frames on every pane.
+class Panes {
+  public:
+    static constexpr size_t kUnitFrames = 15;
+
+    template <typename Decoder>
+    static Panes of(int count, const std::vector<Frame>& stream) {
+        std::vector<size_t> keys;
+        for (size_t i = 0; i < stream.size(); ++i)
+            if (stream[i].hdr.type() == media::kFrameKey) keys.push_back(i);
+        if (keys.empty()) keys.push_back(0);
+        Panes panes(stream);
+        for (int i = 0; i < count; ++i) {
+            panes.decoders_.push_back(std::make_unique<Decoder>());
+            panes.next_.push_back(keys[size_t(i) % keys.size()]);
+        }
+        return panes;
     }
-    *pathFps = threads * framesPerThread / bestPath.wall;
-    printf("figure %sframe_path_vs_raw_%d %.3f ratio\n", prefix, threads,
-           bestPath.wall / bestRaw.wall);
-    printf("figure %sframe_path_cpu_vs_raw_%d %.3f ratio\n", prefix, threads,
-           bestPath.cpu / bestRaw.cpu);
-    printf("figure %sframe_path_fps_%d %.1f fps\n", prefix, threads, *pathFps);
-    printf("figure %sraw_fps_%d %.1f fps\n", prefix, threads,
-           threads * framesPerThread / bestRaw.wall);
+    void unit() {
+        runThreads(int(decoders_.size()), [this](int i) {
+            size_t& next = next_[size_t(i)];
+            size_t left = kUnitFrames;
+            while (left > 0) {
+                size_t n = std::min(left, stream_->size() - next);
+                decoders_[size_t(i)]->decode(std::span(*stream_).subspan(next, n));
+                next = (next + n) % stream_->size();
+                left -= n;
+            }
+        });
+    }
+
+  private:
+    explicit Panes(const std::vector<Frame>& stream) : stream_(&stream) {}
+    const std::vector<Frame>* stream_;
+    std::vector<std::unique_ptr<PaneDecoder>> decoders_;
+    std::vector<size_t> next_;  // each pane's next frame
+};
+
+// Raw decode against the frame path with 1, 4 and 16 panes, all six sides in
+// alternating rounds, and their figures.
+template <typename Raw>
+void compare(const std::string& prefix, const std::vector<Frame>& stream) {
+    const int counts[] = {1, 4, 16};
+    const double perUnit = Panes::kUnitFrames;
+
+    std::vector<Panes> panes;  // raw and path for each count
+    for (int n : counts) {
+        panes.push_back(Panes::of<Raw>(n, stream));
+        panes.push_back(Panes::of<FramePath>(n, stream));
+    }
+    bench::BenchRounds rounds({.rounds = kRounds});
+    int rawSide[3], pathSide[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(counts[i]);
+        Panes* raw = &panes[size_t(2 * i)];
+        Panes* path = &panes[size_t(2 * i + 1)];
+        rawSide[i] = rounds.addSide(
+            "raw_" + n, [raw] { raw->unit(); }, counts[i] * perUnit);
+        pathSide[i] = rounds.addSide(
+            "path_" + n, [path] { path->unit(); }, counts[i] * perUnit);
+    }
+    rounds.run();
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(counts[i]);
+        bench::printRatio(prefix + "frame_path_vs_raw_" + n, rounds.ratio(pathSide[i], rawSide[i]));
+        bench::printRatio(prefix + "frame_path_cpu_vs_raw_" + n,
+                          rounds.ratio(pathSide[i], rawSide[i], bench::Clock::kCpu));
+        bench::printFigure(prefix + "frame_path_fps_" + n, rounds.rate(pathSide[i]), "fps", 1);
+        bench::printFigure(prefix + "raw_fps_" + n, rounds.rate(rawSide[i]), "fps", 1);
+    }
+    // Throughput with N panes over that with one: time per frame of one pane
+    // over time per frame of N.
+    bench::printRatio(prefix + "frame_path_scaling_4", rounds.ratio(pathSide[0], pathSide[1]));
+    bench::printRatio(prefix + "frame_path_scaling_16", rounds.ratio(pathSide[0], pathSide[2]));
 }
 
 }  // namespace
@@ -286,27 +361,14 @@ int main() {
     }
     std::vector<Bytes> units = accessUnits(stream);
     std::vector<Frame> frames = recorderFrames(units);
-    std::vector<Frame> jpegPayloads;
-    std::vector<Bytes> jpegFiles;
-    makeJpegs(units, 30, &jpegPayloads, &jpegFiles);
-    printf("# %zu access units of 704x480 H.264, %zu JPEG pictures, %u cores\n", frames.size(),
-           jpegFiles.size(), std::thread::hardware_concurrency());
+    std::vector<Frame> jpegs = makeJpegs(units, kFrames);
+    size_t keys = size_t(std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+        return f.hdr.type() == media::kFrameKey;
+    }));
+    printf("# %zu access units of 704x480 H.264 (%zu key frames), %zu JPEG pictures, %u cores\n",
+           frames.size(), keys, jpegs.size(), std::thread::hardware_concurrency());
 
-    const int counts[] = {1, 4, 16};
-    double fps[3] = {};
-    for (int i = 0; i < 3; ++i)
-        compare(
-            "", counts[i], kRounds * int(frames.size()), [&] { rawH264(frames, kRounds); },
-            [&] { framePath(frames, kRounds); }, &fps[i]);
-    printf("figure frame_path_scaling_4 %.2f ratio\n", fps[1] / fps[0]);
-    printf("figure frame_path_scaling_16 %.2f ratio\n", fps[2] / fps[0]);
-
-    const int rounds = kRounds * kFrames / int(jpegPayloads.size());
-    for (int i = 0; i < 3; ++i)
-        compare(
-            "jpeg_", counts[i], rounds * int(jpegPayloads.size()),
-            [&] { rawJpeg(jpegFiles, rounds); }, [&] { framePath(jpegPayloads, rounds); }, &fps[i]);
-    printf("figure jpeg_frame_path_scaling_4 %.2f ratio\n", fps[1] / fps[0]);
-    printf("figure jpeg_frame_path_scaling_16 %.2f ratio\n", fps[2] / fps[0]);
+    compare<RawH264>("", frames);
+    compare<RawJpeg>("jpeg_", jpegs);
     return 0;
 }
