@@ -344,6 +344,15 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
     }
 }
 
+namespace {
+CPane::PaintObserver& paintObserver() {
+    static CPane::PaintObserver observer;
+    return observer;
+}
+}  // namespace
+
+void CPane::setPaintObserver(PaintObserver observer) { paintObserver() = std::move(observer); }
+
 void CPane::paintEvent(QPaintEvent*) {
     ++stats_.paints;
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -353,6 +362,7 @@ void CPane::paintEvent(QPaintEvent*) {
     media::FrameInfo info;
     paintPicture(p, &showPicture, &info);
     paintOverlays(p, showPicture, info);
+    if (showPicture && paintObserver()) paintObserver()(paneIndex_, info);
 }
 
 void CPane::toggleFromClick() {

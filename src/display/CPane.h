@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -49,6 +50,12 @@ class CPane : public QWidget, public media::PictureSink {
     };
 
     static constexpr int kDefaultScreenMode = 2;
+
+    // Measuring (benchmarks, tests): called on the user-interface thread
+    // after each paint that showed a picture, with the frame it showed. Set
+    // it before panes paint; null turns it off.
+    using PaintObserver = std::function<void(int paneIndex, const media::FrameInfo&)>;
+    static void setPaintObserver(PaintObserver observer);
 
     // A pane of `kind`; when that renderer cannot be made (`factory`, the
     // program's own when empty) the pane falls back to GDI and says why on

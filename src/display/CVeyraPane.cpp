@@ -131,18 +131,31 @@ void CVeyraPane::applyOptions() {
 
 // ---------------------------------------------------------------- frames
 
+namespace {
+CVeyraPane::FrameObserver& frameObserver() {
+    static CVeyraPane::FrameObserver observer;
+    return observer;
+}
+}  // namespace
+
+void CVeyraPane::setFrameObserver(FrameObserver observer) { frameObserver() = std::move(observer); }
+
 media::FrameOutcome CVeyraPane::putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
                                          uint8_t* payload, size_t size,
                                          std::unique_lock<media::DecodeMutex>& decodeHeld) {
     CPane* p = pane(paneIndex);
     if (!p) return media::FrameOutcome::kNotShown;
+    const int slot = slot_;
+    media::FrameOutcome outcome = media::FrameOutcome::kNotShown;
+    bool admitted = true;
     if (kind_ == Kind::kLive) {
         Gate& g = gates_[paneIndex];
         std::lock_guard<std::mutex> guard(g.lock);
-        if (!g.gate.admit(header.timeSeconds(), header.timeMicroseconds(), header.isKeyFrame()))
-            return media::FrameOutcome::kNotShown;
+        admitted = g.gate.admit(header.timeSeconds(), header.timeMicroseconds(), header.isKeyFrame());
     }
-    return p->framePath().putFrame(codec, header, payload, size, decodeHeld);
+    if (admitted) outcome = p->framePath().putFrame(codec, header, payload, size, decodeHeld);
+    if (frameObserver()) frameObserver()(slot, paneIndex, header, outcome);
+    return outcome;
 }
 
 // ---------------------------------------------------------------- camera operations

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -75,6 +76,13 @@ class CVeyraPane : public QWidget {
     media::FrameOutcome putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
                                  uint8_t* payload, size_t size,
                                  std::unique_lock<media::DecodeMutex>& decodeHeld);
+
+    // Measuring (benchmarks, tests): called on the delivering thread after
+    // each live frame a view's pane was given, with what became of it. Set
+    // it before any connection starts.
+    using FrameObserver =
+        std::function<void(int viewSlot, int paneIndex, const CDataHdr&, media::FrameOutcome)>;
+    static void setFrameObserver(FrameObserver observer);
 
     // Camera pane operations (user-interface thread, decode lock held).
     // Puts the entry's camera `channel` into the pane. False when the pane
