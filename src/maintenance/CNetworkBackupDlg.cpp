@@ -141,6 +141,10 @@ void CNetworkBackupDlg::build() {
     endPicker_->setCalendarPopup(true);
     endLabel->setBuddy(endPicker_);
     name(endPicker_, tr("End time"));
+    // Wide enough for the whole date and time beside the calendar button.
+    const int pickerWidth = fontMetrics().horizontalAdvance("2000-00-00 00:00:00") + 48;
+    startPicker_->setMinimumWidth(pickerWidth);
+    endPicker_->setMinimumWidth(pickerWidth);
     daylight_ = new QCheckBox(tr("Daylight"), this);
     name(daylight_, tr("Daylight"));
     searchButton_ = new QPushButton(tr("Search"), this);
@@ -160,6 +164,7 @@ void CNetworkBackupDlg::build() {
     list_->header()->resizeSection(2, 150);
     list_->header()->resizeSection(3, 130);
     list_->header()->resizeSection(4, 80);
+    list_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     list_->setStyleSheet(
         "QTreeView::item { border-right: 1px solid palette(mid); "
         "border-bottom: 1px solid palette(mid); }");

@@ -118,6 +118,10 @@ void CUpgradeDlg::build() {
     closeButton_ = new QPushButton(tr("&Close"), this);
     closeButton_->setAccessibleName(tr("Close"));
 
+    const int browseWidth = fontMetrics().horizontalAdvance("...") + 24;
+    kernelBrowse_->setFixedWidth(browseWidth);
+    firmwareBrowse_->setFixedWidth(browseWidth);
+
     auto* files = new QGridLayout;
     files->addWidget(kernelLabel, 0, 0);
     files->addWidget(kernel_, 0, 1);
