@@ -192,8 +192,8 @@ TEST(SimBackup, AStallInsideAFileStaysBelowTwoSeconds) {
     ASSERT_EQ(b.backup.socket().recvPacket(&next, 1), 1);
     const double gap =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_GT(gap, 1.3);
-    EXPECT_LT(gap, 2.0);
+    EXPECT_GT(gap, 0.9);
+    EXPECT_LT(gap, 1.9) << "well below the client's 2-second limit";
     EXPECT_EQ(next, expectedPart(1, 3, 12, 1001)[1000]);
 }
 

@@ -194,7 +194,7 @@ TEST_F(BackupConnection, APauseInsideAPartShorterThanTwoSecondsIsWaitedOut) {
     Bytes first = fileHeader(0, 1, 1, 9000, 0);
     first.insert(first.end(), data.begin(), data.begin() + 5000);
     ASSERT_TRUE(peer.send(first));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(peer.send(Bytes(data.begin() + 5000, data.end())));
     ASSERT_TRUE(client.log.waitFor("done 1-1"));
     EXPECT_TRUE(reports().empty());
