@@ -8,8 +8,11 @@
 
 using protocol::HeaderResult;
 
-SecondarySocketClient::SecondarySocketClient(const char* className)
-    : className_(className), receiver_(socket_, className), sender_(socket_) {}
+SecondarySocketClient::SecondarySocketClient(const char* className, int receiveLimitMs)
+    : className_(className),
+      receiver_(socket_, className),
+      sender_(socket_),
+      receiveLimitMs_(receiveLimitMs) {}
 
 SecondarySocketClient::~SecondarySocketClient() {
     SecondarySocketClient::stop();

@@ -37,11 +37,13 @@ class SecondarySocketClient : public Zu::Thread {
 
     bool isLoggedIn() const { return loggedIn_.load(); }
 
-    // Test use only, before connect: a shorter wait limit than 10 s.
+    // Test use only, before connect: a shorter wait limit than the connection's own.
     void setReceiveLimitForTest(int ms) { receiveLimitMs_ = ms; }
 
   protected:
-    explicit SecondarySocketClient(const char* className);
+    // `receiveLimitMs`: the wait limit for each part of a message (10 s; the
+    // backup connection's is 2 s).
+    explicit SecondarySocketClient(const char* className, int receiveLimitMs = 10000);
 
     void run() override;
 
@@ -67,6 +69,6 @@ class SecondarySocketClient : public Zu::Thread {
     Zu::TcpSocket socket_;
     protocol::MessageReceiver receiver_;  // connection thread
     protocol::MessageSender sender_;
-    int receiveLimitMs_ = 10000;  // set before connect
+    int receiveLimitMs_;  // set before connect
     std::atomic<bool> loggedIn_{false};
 };

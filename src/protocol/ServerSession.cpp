@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/ScopedLock.h"
+#include "protocol/BackupSocketClient.h"
 #include "protocol/EventMsgSocketClient.h"
 #include "protocol/LiveSocketClient.h"
 #include "protocol/ProtocolTexts.h"
@@ -28,6 +29,13 @@ constexpr uint16_t kConfigurationChanged = 200;
 constexpr uint16_t kMaxConnection = 512;
 
 }  // namespace
+
+// Any connection thread: one hook of the bound backup handler.
+template <class Hook>
+void ServerSession::toBackupHandler(Hook hook) {
+    Zu::ScopedLock<std::mutex> guard(backupLock_);
+    if (backupHandler_) hook(*backupHandler_);
+}
 
 // The command connection: every hook goes to the session or its listener.
 class ServerSession::CommandLink : public SocketClient {
@@ -84,7 +92,7 @@ class ServerSession::CommandLink : public SocketClient {
     void onAlarmInState(const protocol::AlarmInState& state) override {
         session_.listener_.onAlarmInState(Link::Command, state);
     }
-    void onBackupClosed() override { session_.listener_.onBackupClosed(); }
+    void onBackupClosed() override { session_.handleBackupClosed(); }
 
   private:
     ServerSession& session_;
@@ -166,13 +174,10 @@ class ServerSession::AudioLink : public AudioSocketClient {
     ServerSession& session_;
 };
 
-// The backup connection as far as its login: the recorder answers backup
-// requests of the command connection on it, which this client does not carry
-// yet, so any message after the login ends it.
-class ServerSession::BackupLink : public SecondarySocketClient {
+// The backup connection: its answers go to the handler bound to the session.
+class ServerSession::BackupLink : public BackupSocketClient {
   public:
-    explicit BackupLink(ServerSession& session)
-        : SecondarySocketClient("BackupSocketClient"), session_(session) {}
+    explicit BackupLink(ServerSession& session) : session_(session) {}
     ~BackupLink() override {
         stop();
         wait();
@@ -180,11 +185,33 @@ class ServerSession::BackupLink : public SecondarySocketClient {
 
   protected:
     // This connection's thread.
-    bool dispatch(const protocol::MessageHeader& header) override { return unexpectedType(header); }
-    void onLoginResult(const protocol::LoginResult& result) override {
+    void onBackupLogin(const protocol::LoginResult& result) override {
         session_.listener_.onSecondaryLogin(Link::Backup, result);
     }
-    void onEnded() override { session_.listener_.onSecondaryEnded(Link::Backup); }
+    void onEnded() override {
+        session_.listener_.onSecondaryEnded(Link::Backup);
+        session_.toBackupHandler([](BackupHandler& h) { h.onBackupEnded(); });
+    }
+    void onReport(const char*, const std::string& text) override {
+        session_.toBackupHandler([&](BackupHandler& h) { h.onBackupReport(text); });
+    }
+    void onFileEntry(const protocol::BackupEntry& entry, uint32_t count, uint32_t number) override {
+        session_.toBackupHandler([&](BackupHandler& h) { h.onBackupEntry(entry, count, number); });
+    }
+    void onFileBegin(const protocol::BackupFileHeader& header) override {
+        session_.toBackupHandler([&](BackupHandler& h) { h.onBackupFileBegin(header); });
+    }
+    void onDataChunk(const uint8_t* bytes, size_t length, uint32_t id1, uint32_t id2) override {
+        session_.toBackupHandler(
+            [&](BackupHandler& h) { h.onBackupData(bytes, length, id1, id2); });
+    }
+    void onIndexChunk(const uint8_t* bytes, size_t length, uint32_t id1, uint32_t id2) override {
+        session_.toBackupHandler(
+            [&](BackupHandler& h) { h.onBackupIndex(bytes, length, id1, id2); });
+    }
+    void onFileDone(const protocol::BackupFileHeader& header) override {
+        session_.toBackupHandler([&](BackupHandler& h) { h.onBackupFileDone(header); });
+    }
 
   private:
     ServerSession& session_;
@@ -326,7 +353,12 @@ void ServerSession::disconnectAll() {
     event.reset();
     audio.reset();
     backup.reset();
-    oldCommand.reset();
+    {
+        // A worker holding a lease on the stopped connection lets go soon:
+        // its sends fail at once.
+        std::unique_lock<std::shared_mutex> noLeases(commandUse_);
+        oldCommand.reset();
+    }
 
     Zu::ScopedLock<std::mutex> guard(lock_);
     firmware_.clear();
@@ -403,6 +435,30 @@ std::string ServerSession::firmware() const {
 SocketClient* ServerSession::command() const {
     Zu::ScopedLock<std::mutex> guard(lock_);
     return command_.get();
+}
+
+ServerSession::CommandLease ServerSession::leaseCommand() const {
+    std::shared_lock<std::shared_mutex> use(commandUse_);
+    SocketClient* client = command();
+    return CommandLease(std::move(use), client);
+}
+
+bool ServerSession::bindBackup(BackupHandler& handler) {
+    Zu::ScopedLock<std::mutex> guard(backupLock_);
+    if (backupHandler_ && backupHandler_ != &handler) return false;
+    backupHandler_ = &handler;
+    return true;
+}
+
+void ServerSession::unbindBackup(BackupHandler& handler) {
+    Zu::ScopedLock<std::mutex> guard(backupLock_);
+    if (backupHandler_ == &handler) backupHandler_ = nullptr;
+}
+
+// Command connection thread.
+void ServerSession::handleBackupClosed() {
+    listener_.onBackupClosed();
+    toBackupHandler([](BackupHandler& h) { h.onBackupClosed(); });
 }
 
 bool ServerSession::ptzMove(uint8_t channel, uint8_t command, uint8_t value, uint8_t speed,

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "media/CDataHdr.h"
 #include "protocol/AudioSocketClient.h"
+#include "protocol/BackupMessages.h"
 #include "protocol/EmergencyCall.h"
 #include "protocol/MessageTypes.h"
 #include "protocol/Messages.h"
@@ -31,6 +33,18 @@
 // waits for the live, event, audio and backup connections, and only then
 // deletes them all. It must not be called from a hook (it joins the threads
 // that run the hooks).
+//
+// The backup connection carries the answers to the backup requests of the
+// command connection (sendBackupSearch, sendBackupDataRequest, sendBackupEnd)
+// to the one BackupHandler bound to the session (the backup dialog, or the
+// command-line client's backup): bindBackup / unbindBackup. The binding
+// belongs to the session, so a backup connection opened by a later login
+// reports to the same handler.
+//
+// A worker that needs the command connection beyond one call (the firmware
+// stream) holds a CommandLease: disconnectAll stops the connection (which
+// makes its sends fail at once) and then waits for every lease to end before
+// it deletes the connection.
 //
 // What the connections report reaches the owner through a Listener. Its hooks
 // run on the connection threads (named at each); pointers handed to a hook are
@@ -114,6 +128,52 @@ class ServerSession {
         virtual void onReport(const std::string& /*text*/) {}
     };
 
+    // What the backup connection reports, for the handler bound with
+    // bindBackup. Hooks run on the backup connection's thread unless noted,
+    // one at a time, and must not call bindBackup or unbindBackup; pointers
+    // are valid only during the call.
+    class BackupHandler {
+      public:
+        virtual ~BackupHandler() = default;
+        // "Server Backup Mode", "Server Search Mode", "No Data!", "Done.",
+        // "Failed to receive", "Failed to receive data", "Failed to receive
+        // idx", "Failed to login".
+        virtual void onBackupReport(const std::string& /*text*/) {}
+        // Entry `number` (1 to count) of a list answer.
+        virtual void onBackupEntry(const protocol::BackupEntry&, uint32_t /*count*/,
+                                   uint32_t /*number*/) {}
+        // A file answer with a normal status; its data part, then its index
+        // part follow in chunks of at most 4096 bytes, then onBackupFileDone.
+        virtual void onBackupFileBegin(const protocol::BackupFileHeader&) {}
+        virtual void onBackupData(const uint8_t* /*bytes*/, size_t /*length*/, uint32_t /*id1*/,
+                                  uint32_t /*id2*/) {}
+        virtual void onBackupIndex(const uint8_t* /*bytes*/, size_t /*length*/, uint32_t /*id1*/,
+                                   uint32_t /*id2*/) {}
+        virtual void onBackupFileDone(const protocol::BackupFileHeader&) {}
+        // The backup connection ended (or was replaced).
+        virtual void onBackupEnded() {}
+        // Command connection thread: the recorder answered the end of backup
+        // (type 144).
+        virtual void onBackupClosed() {}
+    };
+
+    // Holds the command connection alive while it lives (see above); empty
+    // when there was none. Any thread; a lease must not be held while waiting
+    // for the owner's thread.
+    class CommandLease {
+      public:
+        SocketClient* get() const { return client_; }
+        SocketClient* operator->() const { return client_; }
+        explicit operator bool() const { return client_ != nullptr; }
+
+      private:
+        friend class ServerSession;
+        CommandLease(std::shared_lock<std::shared_mutex> lock, SocketClient* client)
+            : lock_(std::move(lock)), client_(client) {}
+        std::shared_lock<std::shared_mutex> lock_;
+        SocketClient* client_;
+    };
+
     explicit ServerSession(Listener& listener);
     // disconnectAll.
     ~ServerSession();
@@ -130,9 +190,8 @@ class ServerSession {
     // otherwise the old object (not logged in) is replaced by a new one that
     // connects to host at port + 1, + 3, + 2 or + 4 and logs in with
     // `loginId`: the connect result. False without connecting while
-    // disconnectAll runs. The backup connection goes as far as its login: the
-    // backup transfer itself is not carried on it yet, and any message after
-    // the login ends it.
+    // disconnectAll runs. The backup connection waits 2 seconds for each part
+    // of an answer and hands the answers to the bound BackupHandler.
     bool connectLive(uint32_t loginId);
     bool connectEvent(uint32_t loginId);
     bool connectAudio(uint32_t loginId);
@@ -168,6 +227,18 @@ class ServerSession {
     // disconnectAll; hooks of this session may use it during their call.
     SocketClient* command() const;
 
+    // The command connection held alive for as long as the lease lives. Any
+    // thread but the owner's own while it calls connectServer/disconnectAll.
+    CommandLease leaseCommand() const;
+
+    // Binds the handler of the backup connection's answers; false (nothing
+    // changed) when another handler is bound. Any thread but a backup hook.
+    bool bindBackup(BackupHandler& handler);
+    // Unbinds it, if it is the bound one, after any of its hooks that is
+    // running has returned: no hook of it runs afterwards. Any thread but a
+    // backup hook.
+    void unbindBackup(BackupHandler& handler);
+
     // The PTZ request sequence of one command (codes 1 to 30) on channel
     // `channel` (0-based): a stop first; then, for a direction (2-9) both data
     // bytes 0 and 1 = speed; zoom (10, 11) and focus (12, 13) first send 16
@@ -197,6 +268,10 @@ class ServerSession {
     void handleConfiguration();
     void handleConfigurationSaved(uint8_t result);
     void handleEventNotice(Link from, const protocol::EventNotice& notice);
+    void handleBackupClosed();
+    // Calls `hook` on the bound backup handler, if any, under backupLock_.
+    template <class Hook>
+    void toBackupHandler(Hook hook);
     void report(const std::string& text);
 
     // Connects one secondary link (command connection thread).
@@ -223,4 +298,12 @@ class ServerSession {
     bool testLimits_ = false;                 // guarded by lock_: setTimeLimitsForTest was called
     SocketClient::TimeLimits commandLimits_;  // guarded by lock_
     int secondaryReceiveMs_ = 10000;          // guarded by lock_
+
+    // Held shared by each CommandLease, exclusively by disconnectAll before it
+    // deletes the command connection. Never taken while lock_ is held.
+    mutable std::shared_mutex commandUse_;
+    // Held while a backup hook runs and while the handler changes. Never held
+    // together with lock_.
+    std::mutex backupLock_;
+    BackupHandler* backupHandler_ = nullptr;  // guarded by backupLock_
 };

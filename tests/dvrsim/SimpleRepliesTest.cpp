@@ -77,12 +77,13 @@ TEST(SimpleReplies, BackupAnswersComeOnTheBackupConnection) {
     ASSERT_TRUE(s.command.send({139, 0, 0, 0, 0x60, 0, 0, 0, 0x61, 0, 0, 0}));
     ASSERT_TRUE(backup.read(&m));
     EXPECT_EQ(m.type, 140);
-    EXPECT_EQ(be32(m.bytes, 4), 0u) << "no files";
+    EXPECT_EQ(be32(m.bytes, 4), 0u) << "no files in 2021";
     ASSERT_TRUE(s.command.send({141, 0, 0, 0, 0, 0, 3, 0, 0, 0, 12}));
     ASSERT_TRUE(backup.read(&m));
     ASSERT_EQ(m.type, 142);
     EXPECT_EQ(be32(m.bytes, 4), 3u);
     EXPECT_EQ(be32(m.bytes, 8), 12u);
+    EXPECT_EQ(be32(m.bytes, 12), 40960u) << "the default archive's first file";
     ASSERT_TRUE(s.command.send({143, 0}));
     ASSERT_TRUE(s.command.read(&m));
     EXPECT_EQ(m.type, 144);

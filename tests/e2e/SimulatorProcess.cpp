@@ -120,6 +120,7 @@ std::vector<JournalEntry> SimulatorProcess::journal() const {
         e.status = std::stoi(field(line, "status"));
         e.size = std::stoll(field(line, "size"));
         e.head = fromHex(field(line, "head"));
+        e.sha256 = field(line, "sha256");
         entries.push_back(std::move(e));
     }
     return entries;

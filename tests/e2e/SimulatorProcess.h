@@ -24,6 +24,7 @@ struct JournalEntry {
     int status = 0;
     long long size = 0;
     std::vector<uint8_t> head;  // the first bytes of the message
+    std::string sha256;         // raw upgrade files: the digest of what arrived (else empty)
 };
 
 class SimulatorProcess {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "dvrsim/BackupSession.h"
 #include "dvrsim/Codes.h"
 #include "dvrsim/Recorder.h"
 #include "dvrsim/SessionGroup.h"
+#include "dvrsim/UpgradeReceiver.h"
 #include "foundation/ByteIO.h"
 
 namespace dvrsim {
@@ -219,46 +221,31 @@ bool CommandSession::handleSearch(const std::vector<uint8_t>& m) {
 }
 
 bool CommandSession::handleUpgrade(const std::vector<uint8_t>& m) {
-    Zu::ByteReader r(m.data() + 2, 12);
-    uint64_t total = 0;
-    for (int i = 0; i < 3; ++i)
-        total += r.u32be();
-    // The files follow as raw bytes, without message headers.
-    std::vector<uint8_t> buffer(65536);
-    uint64_t left = total;
-    size_t headSize = 0;
-    uint8_t head[64];
-    while (left > 0) {
-        const size_t n = left < buffer.size() ? size_t(left) : buffer.size();
-        if (!receive(buffer.data(), n)) return false;
-        for (size_t i = 0; i < n && headSize < sizeof head; ++i)
-            head[headSize++] = buffer[i];
-        left -= n;
-    }
-    if (total > 0)
-        recorder_.journal().recordPart(ConnKind::Command, Direction::In, 0, 0, total, head,
-                                       headSize);
-    return link_.send(
-        msg::oneByte(msg::kUpgradeResult, 0, uint8_t(recorder_.scenario().upgradeResult)));
+    UpgradeReceiver upgrade(recorder_.journal());
+    auto receive = [this](uint8_t* buffer, size_t n) -> size_t {
+        const int got = link_.socket().recvPacket(buffer, unsigned(n));
+        if (got > 0) return size_t(got);
+        return got == -2 ? link_.socket().lostBytes() : 0;  // bytes a time limit dropped
+    };
+    if (!upgrade.run(m, receive)) return false;
+    if (!link_.send(
+            msg::oneByte(msg::kUpgradeResult, 0, uint8_t(recorder_.scenario().upgradeResult))))
+        return false;
+    if (recorder_.scenario().upgrade.rebootSeconds > 0)
+        recorder_.reboot(recorder_.scenario().upgrade.rebootSeconds);
+    return true;
 }
 
 bool CommandSession::handleBackup(const std::vector<uint8_t>& m) {
     if (m[0] == msg::kBackupEnd) return link_.send(msg::headerOnly(msg::kBackupClosed));
-    // The answers go out on the session's backup connection.
+    // The answers go out on the session's backup connection, from its thread.
     std::shared_ptr<Connection> backup = group_->secondary(ConnKind::Backup);
     if (!backup) {
         printf("CommandSession::handleBackup type %d without a backup connection; not answered\n",
                m[0]);
         return true;
     }
-    if (m[0] == msg::kBackupSearch) {
-        backup->link().send(msg::backupList(0, 0));
-    } else {
-        Zu::ByteReader r(m.data() + 3, 8);
-        const uint32_t id1 = r.u32be();
-        const uint32_t id2 = r.u32be();
-        backup->link().send(msg::backupFile(0, id1, id2, 0, 0));
-    }
+    std::static_pointer_cast<BackupSession>(backup)->queueRequest(m);
     return true;
 }
 

@@ -60,6 +60,17 @@ void Journal::record(ConnKind conn, Direction dir, const uint8_t* data, size_t s
 
 void Journal::recordPart(ConnKind conn, Direction dir, int type, int status, uint64_t size,
                          const uint8_t* head, size_t headSize) {
+    write(conn, dir, type, status, size, head, headSize, std::string());
+}
+
+void Journal::recordUpgradePart(int part, uint64_t size, const uint8_t* head, size_t headSize,
+                                const std::string& sha256) {
+    write(ConnKind::Command, Direction::In, 0, part, size, head, headSize,
+          ", \"sha256\": \"" + sha256 + "\"");
+}
+
+void Journal::write(ConnKind conn, Direction dir, int type, int status, uint64_t size,
+                    const uint8_t* head, size_t headSize, const std::string& extra) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!file_) return;
@@ -80,9 +91,9 @@ void Journal::recordPart(ConnKind conn, Direction dir, int type, int status, uin
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     fprintf(file_,
             "{\"t\": %.6f, \"conn\": \"%s\", \"dir\": \"%s\", \"type\": %d, \"status\": %d, "
-            "\"size\": %llu, \"head\": \"%s\"}\n",
+            "\"size\": %llu, \"head\": \"%s\"%s}\n",
             t, connName(conn), dir == Direction::In ? "in" : "out", type, status,
-            static_cast<unsigned long long>(size), hex.c_str());
+            static_cast<unsigned long long>(size), hex.c_str(), extra.c_str());
     fflush(file_);
 }
 

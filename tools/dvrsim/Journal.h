@@ -37,8 +37,17 @@ class Journal {
     // a message cut short on purpose): type, status and size given.
     void recordPart(ConnKind conn, Direction dir, int type, int status, uint64_t size,
                     const uint8_t* head, size_t headSize);
+    // The raw bytes of one upgrade file received after a type 103: type 0,
+    // status the file (1 firmware, 2 kernel, 3 the third), the bytes that
+    // arrived, and the SHA-256 of them as "sha256" (64 hex digits; empty when
+    // the file did not arrive whole).
+    void recordUpgradePart(int part, uint64_t size, const uint8_t* head, size_t headSize,
+                           const std::string& sha256);
 
   private:
+    void write(ConnKind conn, Direction dir, int type, int status, uint64_t size,
+               const uint8_t* head, size_t headSize, const std::string& extra);
+
     const std::chrono::steady_clock::time_point start_;
     mutable std::mutex lock_;
     FILE* file_ = nullptr;  // guarded by lock_

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "dvrsim/Acceptor.h"
 #include "dvrsim/AudioSession.h"
@@ -21,7 +23,8 @@ Recorder::Recorder(const Options& options, const Scenario& scenario)
     : options_(options),
       scenario_(scenario),
       media_(scenario_, options.model),
-      nextLoginId_(options.loginId) {}
+      nextLoginId_(options.loginId),
+      archive_(scenario_.backup, uint32_t(time(nullptr))) {}
 
 Recorder::~Recorder() {
     stop();
@@ -178,14 +181,31 @@ void Recorder::adopt(ConnKind kind, int fd) {
             break;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    if (stopping_ || c->start() != 0) return;  // the connection closes with c
+    if (stopping_ || std::chrono::steady_clock::now() < awayUntil_ || c->start() != 0)
+        return;  // the connection closes with c
     connections_.push_back(std::move(c));
+}
+
+void Recorder::reboot(double seconds) {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(lock_);
+    goingAway_ = now + std::chrono::milliseconds(300);
+    awayUntil_ = goingAway_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(seconds));
+    rebootDue_ = true;
 }
 
 void Recorder::reap() {
     std::vector<std::shared_ptr<Connection>> ended;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (rebootDue_ && std::chrono::steady_clock::now() >= goingAway_) {
+            rebootDue_ = false;
+            printf("Recorder::reboot every connection ends; back in %.1f s\n",
+                   std::chrono::duration<double>(awayUntil_ - goingAway_).count());
+            for (auto& c : connections_)
+                c->stop();
+        }
         auto it =
             std::partition(connections_.begin(), connections_.end(),
                            [](const std::shared_ptr<Connection>& c) { return c->isRunning(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "dvrsim/Accounts.h"
+#include "dvrsim/BackupArchive.h"
 #include "dvrsim/Journal.h"
 #include "dvrsim/MediaLibrary.h"
 #include "dvrsim/Messages.h"
@@ -41,6 +43,8 @@ class Recorder {
     const Scenario& scenario() const { return scenario_; }
     Journal& journal() { return journal_; }
     MediaLibrary& media() { return media_; }
+    // The recording files the backup connection offers.
+    const BackupArchive& archive() const { return archive_; }
     int model() const { return options_.model; }
     int cameras() const;
 
@@ -58,10 +62,15 @@ class Recorder {
     // The live command session with that login id, or null.
     std::shared_ptr<SessionGroup> findSession(uint32_t loginId);
 
-    // Called by the acceptor thread for each accepted connection.
+    // Called by the acceptor thread for each accepted connection. While the
+    // recorder is away (reboot) the connection is closed at once.
     void adopt(ConnKind kind, int fd);
-    // Joins connections that have ended. Acceptor thread.
+    // Joins connections that have ended; starts a due reboot. Acceptor thread.
     void reap();
+    // A simulated restart after an upgrade: shortly after this call (so that
+    // the last answers are read) every connection ends, and connections made
+    // in the next `seconds` are closed at once. Any thread.
+    void reboot(double seconds);
 
   private:
     Options options_;
@@ -76,6 +85,10 @@ class Recorder {
     std::map<uint32_t, std::weak_ptr<SessionGroup>> sessions_;  // guarded by lock_
     std::vector<std::shared_ptr<Connection>> connections_;      // guarded by lock_
     bool stopping_ = false;                                     // guarded by lock_
+    std::chrono::steady_clock::time_point goingAway_{};         // guarded by lock_
+    std::chrono::steady_clock::time_point awayUntil_{};         // guarded by lock_
+    bool rebootDue_ = false;                                    // guarded by lock_
+    BackupArchive archive_;
 
     std::unique_ptr<Acceptor> acceptor_;
     std::unique_ptr<Discovery> discovery_;

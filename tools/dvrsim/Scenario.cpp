@@ -283,6 +283,10 @@ bool parseScenario(const std::string& text, Scenario* out, std::string* error) {
             if (!readFlood(ini, &s, error)) return false;
         } else if (section == "FAULTS") {
             if (!readFaults(ini, &s, error)) return false;
+        } else if (section == "BACKUP") {
+            if (!readBackupPlan(ini, &s.backup, error)) return false;
+        } else if (section == "UPGRADE") {
+            if (!readUpgradePlan(ini, &s.upgrade, error)) return false;
         } else if ((n = sectionNumber(section, "CHANNEL", kChannels)) != 0) {
             if (n < 0 || !readChannel(ini, section, &s.channels[size_t(n - 1)], error)) {
                 if (n < 0) *error = "[" + section + "] is not CHANNEL+1 to CHANNEL+16";

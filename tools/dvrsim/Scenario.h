@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dvrsim/Journal.h"
+#include "dvrsim/MaintenancePlan.h"
 
 namespace dvrsim {
 
@@ -87,6 +88,8 @@ struct Scenario {
     std::array<AlarmSettings, kChannels> alarmOuts;
     std::vector<ScriptEvent> events;  // in [EVENT+n] order
     FloodPlan flood;
+    BackupPlan backup;    // [BACKUP]
+    UpgradePlan upgrade;  // [UPGRADE]
 
     // [FAULTS]
     int protocolVersion = 1;  // of the server description

@@ -8,10 +8,11 @@ namespace {
 
 // Options that take a value, and flags.
 const std::set<std::string> kValueOptions = {
-    "host",  "port",    "user",  "password", "server",    "timeout", "channel", "output",
-    "input", "seconds", "count", "csv",      "broadcast", "command", "value",
+    "host",   "port",  "user",    "password", "server",   "timeout",   "channel",
+    "output", "input", "seconds", "count",    "csv",      "broadcast", "command",
+    "value",  "from",  "to",      "id",       "firmware", "kernel",
 };
-const std::set<std::string> kFlags = {"auto", "verbose", "help"};
+const std::set<std::string> kFlags = {"auto", "verbose", "help", "daylight", "yes"};
 // Options every sub-command takes.
 const std::set<std::string> kGlobalOptions = {"host",   "port",    "user",    "password",
                                               "server", "timeout", "verbose", "help"};
@@ -158,6 +159,13 @@ std::string CommandLine::usage() {
            "  servers list\n"
            "  servers add NAME --host H [--port P] --user U --password PW [--auto]\n"
            "  servers remove NAME\n"
+           "  backup list [--from T] [--to T] [--daylight]\n"
+           "                                        ID1-ID2 START END SIZE per recording file\n"
+           "  backup fetch --output DIR (--id ID1-ID2[,...] | --from T --to T) [--daylight]\n"
+           "                                        copy files into NAME-ID1-ID2.dat and .idx\n"
+           "        T: local time 'YYYY-MM-DD hh:mm:ss' or 'YYYY-MM-DD'\n"
+           "  upgrade [--firmware FILE] [--kernel FILE] --yes\n"
+           "                                        send new software and wait for the result\n"
            "\n"
            "Exit status: 0 success, 1 failure (the reason on standard error), 2 usage error.\n";
 }

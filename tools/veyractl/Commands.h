@@ -26,6 +26,8 @@ int runConfig(CommandContext& context);
 int runAlarm(CommandContext& context);
 int runPtz(CommandContext& context);
 int runServers(CommandContext& context);
+int runBackup(CommandContext& context);
+int runUpgrade(CommandContext& context);
 
 class RecorderConnection;
 
