@@ -438,7 +438,12 @@ shell::ServerEntry* ConnectionController::connectingEntry() const {
 }
 
 bool ConnectionController::isUpgrading(const shell::ServerEntry& e) const {
-    return upgradingHosts.contains(fromStd(e.record().host));
+    return upgrading.contains(e.record().host);
+}
+
+void ConnectionController::endConnectionsOf(const std::string& host) {
+    for (auto& e : entries_)
+        if (e->record().host == host && e->isLoggedIn()) e->session().disconnectAll();
 }
 
 void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function<double()> random) {

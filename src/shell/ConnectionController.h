@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/UpgradingServers.h"
 #include "protocol/ServerSession.h"
 #include "shell/ReconnectBackoff.h"
 #include "shell/ServerEntry.h"
@@ -122,9 +123,14 @@ class ConnectionController : public QObject {
     // Closing: reports are dropped from now on.
     void setClosing(bool closing) { closing_ = closing; }
 
-    // The addresses being upgraded (Setup and Disconnect are refused for them).
-    QSet<QString> upgradingHosts;
+    // The addresses whose upgrade result is awaited without a dialog (Setup,
+    // Search, Disconnect and Upgrade are refused for them).
+    maintenance::UpgradingServers upgrading;
     bool isUpgrading(const shell::ServerEntry& entry) const;
+    // Ends the connections of every logged-in entry at `host` (a recorder
+    // that restarts after an upgrade); entries that are to stay connected
+    // reconnect by themselves.
+    void endConnectionsOf(const std::string& host);
 
     // Each part sets the hooks it needs when the main window is made, before
     // any connection starts (they are read by the connection threads).
