@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "CsvParser.h"
 #include "events/EventText.h"
 #include "support/TempDir.h"
 
@@ -85,42 +86,6 @@ TEST(LogCategoryTest, RangesOfTheLogFilter) {
     }
 }
 
-// A small RFC 4180 reader, to read back what the export wrote.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false, wasQuoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.empty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            wasQuoted = false;
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
 TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
     std::vector<events::EventRow> rows = {
         {"plain", "2009-05-01 13:45:07", "Power On.", 3, 0},
@@ -131,7 +96,7 @@ TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
     std::string csv = events::csvHeader();
     for (const auto& r : rows)
         csv += events::csvLine(r);
-    auto parsed = parseCsv(csv);
+    auto parsed = events_test::parseCsv(csv);
     ASSERT_EQ(parsed.size(), 5u);
     EXPECT_EQ(parsed[0], (std::vector<std::string>{"Server Name", "Date/Time", "Message"}));
     EXPECT_EQ(parsed[1], (std::vector<std::string>{"plain", "2009-05-01 13:45:07", "Power On."}));
@@ -145,7 +110,7 @@ TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
 TEST(CsvExportTest, LeadingTabAndCarriageReturnAreDefusedToo) {
     std::string csv = events::csvLine({"\tcmd", "2009-05-01 13:45:07", "\r=1+1", 3, 0}) +
                       events::csvLine({"=1+1", "2009-05-01 13:45:07", "a\tb", 3, 0});
-    auto parsed = parseCsv(csv);
+    auto parsed = events_test::parseCsv(csv);
     ASSERT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed[0], (std::vector<std::string>{"'\tcmd", "2009-05-01 13:45:07", "'\r=1+1"}));
     // A tab inside a field is left alone.
@@ -160,7 +125,7 @@ TEST(CsvFileTest, WritesTheWholeExportThatAParserReadsBack) {
         {"DVR-2", "2009-05-01 13:45:08", "=1+1", 3, 0}};
     std::string reason;
     ASSERT_TRUE(events::saveCsv(path, rows, &reason)) << reason;
-    auto parsed = parseCsv(veyra_test::readFile(path));
+    auto parsed = events_test::parseCsv(veyra_test::readFile(path));
     ASSERT_EQ(parsed.size(), 3u);
     EXPECT_EQ(parsed[1],
               (std::vector<std::string>{"DVR, main", "2009-05-01 13:45:07", "say \"hi\"\r\nbye"}));
