@@ -108,11 +108,15 @@ EventListPane::EventListPane(EventQueue& queue, QWidget* parent) : QWidget(paren
         });
 
     drainTimer_.setInterval(kDrainIntervalMs);
-    connect(&drainTimer_, &QTimer::timeout, this, [this] { drainNow(); });
+    connect(&drainTimer_, &QTimer::timeout, this, &EventListPane::tick);
+    sincePublish_.start();
     updateActions();
 }
 
-EventListPane::~EventListPane() = default;
+// Nothing drains the queue any more: the connections stop filling it.
+EventListPane::~EventListPane() {
+    queue_.setReceiving(false);
+}
 
 void EventListPane::start() {
     if (queue_.isReceiving()) return;
@@ -131,20 +135,38 @@ void EventListPane::stop() {
 
 void EventListPane::clear() {
     model_.clear();
+    sincePublish_.restart();
     updateActions();
 }
 
+void EventListPane::tick() {
+    take();
+    if (model_.hasUnpublished() && sincePublish_.elapsed() >= kPublishIntervalMs) publish();
+}
+
 EventList::Change EventListPane::drainNow() {
+    const EventList::Change change = take();
+    publish();
+    return change;
+}
+
+EventList::Change EventListPane::take() {
     batch_.clear();
     if (queue_.takeAll(batch_) == 0) return {};
+    const EventList::Change change = model_.addBatch(batch_);
+    emit drained(int(change.added), int(change.duplicates));
+    return change;
+}
+
+void EventListPane::publish() {
+    sincePublish_.restart();
+    if (!model_.hasUnpublished()) return;
     // The list follows new rows unless the user scrolled up to read.
     const QScrollBar* bar = view_->verticalScrollBar();
     const bool atBottom = bar->value() >= bar->maximum();
-    const EventList::Change change = model_.addBatch(batch_);
-    if (change.appendedRows > 0 && atBottom) view_->scrollToBottom();
+    model_.publish();
+    if (atBottom) view_->scrollToBottom();
     updateActions();
-    emit drained(int(change.added), int(change.duplicates));
-    return change;
 }
 
 void EventListPane::serverAdded(const QString& name, int channelCount) {
@@ -219,6 +241,7 @@ void EventListPane::updateActions() {
 }
 
 void EventListPane::exportCsv() {
+    publish();  // the file holds what the list shows
     const EventList& list = model_.list();
     if (list.rowCount() == 0) return;
     const QString title = QStringLiteral("Saving file(CSV)...");

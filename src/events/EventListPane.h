@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -23,8 +24,10 @@ namespace events {
 //
 // The connections post notices into the EventQueue (owned by the caller, it
 // must outlive the pane); while receiving, the pane takes them off in batches
-// every 10 ms on the user-interface thread, so that a flood costs one batch of
-// at most 1000 rows per turn and painting goes on between turns.
+// every 10 ms on the user-interface thread, so that the queue seldom fills and
+// a flood costs one batch of at most 1000 records per turn. The list on the
+// screen follows at most every 50 ms: a flood does not repaint it a hundred
+// times a second, and painting goes on between turns.
 //
 // Everything here runs on the user-interface thread.
 class EventListPane : public QWidget {
@@ -32,6 +35,7 @@ class EventListPane : public QWidget {
 
   public:
     static constexpr int kDrainIntervalMs = 10;
+    static constexpr int kPublishIntervalMs = 50;
 
     explicit EventListPane(EventQueue& queue, QWidget* parent = nullptr);
     ~EventListPane() override;
@@ -53,7 +57,8 @@ class EventListPane : public QWidget {
     void stop();
     void clear();
     void exportCsv();
-    // Takes what is queued now (the timer does this while receiving).
+    // Takes what is queued now and shows it at once (the timer does this
+    // while receiving, showing at most every kPublishIntervalMs).
     EventList::Change drainNow();
 
     EventTableModel& model() { return model_; }
@@ -74,6 +79,9 @@ class EventListPane : public QWidget {
     void drained(int added, int duplicates);
 
   private:
+    void tick();
+    EventList::Change take();
+    void publish();
     void fillChannelFilter();
     void filterChanged();
     void updateActions();
@@ -83,6 +91,7 @@ class EventListPane : public QWidget {
     EventTableModel model_;
     FilterChoices choices_;
     QTimer drainTimer_;
+    QElapsedTimer sincePublish_;
     std::vector<QueuedEvent> batch_;
     std::function<void()> startHook_;
     Prompt prompt_;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,10 +30,13 @@ struct QueuedEvent {
 // thread takes them all at once. It holds at most kCapacity notices; a post to
 // a full queue drops the oldest one.
 //
-// A producer holds the lock only to swap one prepared record into its slot: it
-// never waits for the consumer to work through a batch, and what it replaces
-// is destroyed after the lock is left. takeAll swaps the whole ring for the
-// consumer's spare one, so the consumer holds the lock just as briefly.
+// No post ever waits for another thread. The queue is a ring of kCapacity
+// slots: a post takes the next ticket (one atomic add) and swaps its record
+// into the ticket's slot (one atomic exchange); what it swaps out is a record
+// kCapacity tickets older, the one the full queue drops. A connection thread
+// that is descheduled in the middle of a post therefore delays no one: the
+// others go on, and the consumer takes what is ready and picks the rest up on
+// its next turn.
 //
 // Threads: post from any thread (the connection threads); takeAll and clear
 // from one consumer thread (the user-interface thread); the rest from any.
@@ -45,11 +48,19 @@ class EventQueue {
         uint64_t posted = 0;   // notices queued
         uint64_t dropped = 0;  // oldest notices pushed out by a full queue
         uint64_t ignored = 0;  // posts while not receiving or without a server name
-        // The longest time a post waited to enter the lock, in nanoseconds.
+        // How long posts spent placing their records (taking a ticket,
+        // swapping into the slot, freeing what dropped out), in nanoseconds:
+        // the longest, and how many took [2^k, 2^(k+1)) for each k. No post
+        // waits for another thread; what shows here is the post's own time,
+        // and the time its thread was descheduled in between.
         int64_t longestWaitNs = 0;
+        std::array<uint64_t, 40> waitHistogram{};
     };
 
     EventQueue();
+    ~EventQueue();
+    EventQueue(const EventQueue&) = delete;
+    EventQueue& operator=(const EventQueue&) = delete;
 
     // Any thread. Queues the notice unless the list is not receiving or the
     // server name is empty; true when queued.
@@ -60,14 +71,16 @@ class EventQueue {
     }
     bool post(QueuedEvent event);
 
-    // The consumer's thread: moves every queued notice, oldest first, to the
-    // end of `out`; returns how many.
+    // The consumer's thread: moves the queued notices, oldest first, to the
+    // end of `out`; returns how many. A post still under way is taken on the
+    // next call.
     size_t takeAll(std::vector<QueuedEvent>& out);
 
     // "Start" and "Stop": while not receiving nothing is queued.
     void setReceiving(bool receiving) { receiving_.store(receiving); }
     bool isReceiving() const { return receiving_.load(); }
 
+    // Notices queued or being queued (a moment's view).
     size_t size() const;
     // The consumer's thread: drops what is queued.
     void clear();
@@ -75,18 +88,26 @@ class EventQueue {
     void resetStats();
 
   private:
+    struct Node {
+        QueuedEvent event;
+        uint64_t ticket = 0;
+    };
+
+    void drop(Node* node);
+    void place(std::atomic<Node*>& slot, Node* node);
+
     std::atomic<bool> receiving_{false};
+    std::atomic<uint64_t> tail_{0};  // the next ticket
+    // Each slot holds the newest record of the tickets that map to it, or
+    // nothing once the consumer took it.
+    std::array<std::atomic<Node*>, kCapacity> slots_{};
+    std::atomic<uint64_t> head_{0};  // written by the consumer only: its next ticket
 
-    mutable std::mutex lock_;
-    std::vector<QueuedEvent> ring_;  // guarded by lock_; kCapacity slots
-    size_t head_ = 0;                // guarded by lock_: slot of the oldest notice
-    size_t size_ = 0;                // guarded by lock_
-    Stats stats_;                    // guarded by lock_ (ignored: atomic below)
+    std::atomic<uint64_t> posted_{0};
+    std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> ignored_{0};
-
-    // Owned by the consumer's thread between takeAll calls; swapped with ring_
-    // under lock_.
-    std::vector<QueuedEvent> spare_;
+    std::atomic<int64_t> longestWaitNs_{0};
+    std::array<std::atomic<uint64_t>, 40> waitHistogram_{};
 };
 
 }  // namespace events

@@ -1,5 +1,7 @@
 #include "events/EventTableModel.h"
 
+#include <algorithm>
+
 #include "events/EventIcons.h"
 
 namespace events {
@@ -9,25 +11,40 @@ EventTableModel::EventTableModel(QObject* parent)
 
 EventList::Change EventTableModel::addBatch(std::vector<QueuedEvent>& batch) {
     const EventList::Change change = list_.add(batch);
-    if (change.removedRows > 0) {
-        removing_ = int(change.removedRows);
-        beginRemoveRows({}, 0, removing_ - 1);
-        viewRows_ -= removing_;
-        removing_ = 0;
+    // Rows leave only at the top: the first of them are the views' rows.
+    removed_ += change.removedRows;
+    appended_ = appended_ || change.appendedRows > 0;
+    return change;
+}
+
+bool EventTableModel::hasUnpublished() const {
+    return removed_ > 0 || appended_;
+}
+
+void EventTableModel::publish() {
+    const int gone = int(std::min(removed_, size_t(viewRows_)));
+    if (gone > 0) {
+        beginRemoveRows({}, 0, gone - 1);
+        viewRows_ -= gone;
+        removed_ = 0;
         endRemoveRows();
     }
-    if (change.appendedRows > 0) {
-        beginInsertRows({}, viewRows_, viewRows_ + int(change.appendedRows) - 1);
-        viewRows_ += int(change.appendedRows);
+    removed_ = 0;
+    appended_ = false;
+    const int added = int(list_.rowCount()) - viewRows_;
+    if (added > 0) {
+        beginInsertRows({}, viewRows_, viewRows_ + added - 1);
+        viewRows_ += added;
         endInsertRows();
     }
-    return change;
 }
 
 void EventTableModel::setFilter(const EventFilter& filter) {
     beginResetModel();
     list_.setFilter(filter);
     viewRows_ = int(list_.rowCount());
+    removed_ = 0;
+    appended_ = false;
     endResetModel();
 }
 
@@ -35,6 +52,8 @@ void EventTableModel::clear() {
     beginResetModel();
     list_.clear();
     viewRows_ = 0;
+    removed_ = 0;
+    appended_ = false;
     endResetModel();
 }
 
@@ -48,7 +67,7 @@ int EventTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant EventTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const long long row = (long long)index.row() - removing_;
+    const long long row = (long long)index.row() - (long long)std::min(removed_, size_t(viewRows_));
     if (row < 0 || row >= (long long)list_.rowCount()) return {};
     const EventRow& r = list_.row(size_t(row));
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {

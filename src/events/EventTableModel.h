@@ -10,9 +10,11 @@
 namespace events {
 
 // The event list's rows for a view: columns "Source", "Date/Time" and "Event",
-// the icon in the first. It owns the list and tells its views what each batch
-// did (rows removed at the top, rows appended at the bottom), so a flood moves
-// rows without resetting the view and a selection stays where it is.
+// the icon in the first. It owns the list. Batches go into the list at once;
+// the views learn of them when publish() is called (rows removed at the top,
+// rows appended at the bottom), so that a flood moves rows without resetting
+// the view, a selection stays where it is, and the views repaint only as often
+// as the owner publishes.
 //
 // The user-interface thread only.
 class EventTableModel : public QAbstractTableModel {
@@ -25,8 +27,12 @@ class EventTableModel : public QAbstractTableModel {
 
     const EventList& list() const { return list_; }
 
-    // Adds a batch taken from the queue (emptied).
+    // Adds a batch taken from the queue (emptied) to the list; the views keep
+    // showing the rows they know until publish().
     EventList::Change addBatch(std::vector<QueuedEvent>& batch);
+    // Tells the views what the batches since the last publish did.
+    void publish();
+    bool hasUnpublished() const;
     void setFilter(const EventFilter& filter);
     void clear();
 
@@ -38,10 +44,12 @@ class EventTableModel : public QAbstractTableModel {
   private:
     EventList list_;
     std::array<QIcon, 5> icons_;
-    // The rows the views know of. While rows are being removed from the top,
-    // the list has already lost the first `removing_` of them.
+    // The rows the views know of, and how many rows have left the top of the
+    // list since they last learnt of a change: the first min(removed_,
+    // viewRows_) of their rows are gone from the list.
     int viewRows_ = 0;
-    int removing_ = 0;
+    size_t removed_ = 0;
+    bool appended_ = false;
 };
 
 }  // namespace events

@@ -2,6 +2,7 @@
 // connection threads, the filters, and the CSV export with its messages.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QComboBox>
 #include <QTableView>
@@ -142,6 +143,44 @@ TEST_F(EventListPaneTest, AFloodKeepsTheLast1000RowsAndASelectionStaysOnItsRow) 
     const QModelIndexList selected = pane_.view()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(cell(selected[0].row(), 2), "Entry 599");
+}
+
+// Batches go into the list every turn and reach the views later: what a view
+// asks for in between must still be the row it knows, and each publish must
+// tell it exactly which rows went and came.
+TEST(EventTableModelTest, ViewsStayConsistentThroughBatchesAndPublishes) {
+    events::EventTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    int next = 0;
+    auto batch = [&](int count) {
+        std::vector<events::QueuedEvent> b(static_cast<size_t>(count));
+        for (auto& e : b)
+            e.record = {"S", 1, 101, 0, 0, "Entry " + std::to_string(next++)};
+        model.addBatch(b);
+    };
+    auto text = [&](int row) { return model.index(row, 2).data().toString().toStdString(); };
+    batch(300);
+    model.publish();
+    ASSERT_EQ(model.rowCount(), 300);
+    batch(500);
+    batch(400);  // 200 of the 300 the views know have left the list
+    EXPECT_EQ(model.rowCount(), 300) << "the views learn of it only when published";
+    EXPECT_EQ(text(199), "") << "a row that left shows nothing";
+    EXPECT_EQ(text(200), "Entry 200");
+    EXPECT_EQ(text(299), "Entry 299");
+    model.publish();
+    ASSERT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(text(0), "Entry 200");
+    EXPECT_EQ(text(999), "Entry 1199");
+    batch(2500);  // more than the list holds: every known row goes
+    model.publish();
+    ASSERT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(text(0), "Entry 2700");
+    model.setFilter({"", 0, events::LiveFilter::All, events::LogCategory::None});
+    EXPECT_EQ(model.rowCount(), 0);
+    batch(10);
+    model.publish();
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(EventListPaneTest, CsvExportWritesTheShownRowsAndSaysSo) {

@@ -89,6 +89,8 @@ TEST(EventQueueTest, ManyProducersAndOneConsumerLoseNothingButTheDropped) {
     std::vector<QueuedEvent> batch;
     bool ordered = true;
     while (running > 0 || queue.size() > 0) {
+        // A slow consumer, so that the queue overflows now and then.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
         batch.clear();
         taken += queue.takeAll(batch);
         for (const QueuedEvent& e : batch) {
@@ -104,6 +106,7 @@ TEST(EventQueueTest, ManyProducersAndOneConsumerLoseNothingButTheDropped) {
     const EventQueue::Stats stats = queue.stats();
     EXPECT_EQ(stats.posted, uint64_t(kProducers * kEach));
     EXPECT_EQ(taken + stats.dropped, stats.posted);
+    EXPECT_GT(stats.dropped, 0u) << "the queue never overflowed: the test shows nothing";
 }
 
 TEST(EventListTest, The1001stEventPushesOutTheOldestAndItsRow) {
