@@ -159,9 +159,15 @@ TEST_F(PtzPaneTest, ArrowKeysMoveWhileHeldAndSpaceHoldsTheFocusedButton) {
     EXPECT_EQ(sent_, std::vector<std::string>{"11/0/60"});
     QTest::keyRelease(zoom, Qt::Key_Space);
     EXPECT_EQ(sent_.back(), "1/0/60");
-    // Every control takes the focus by Tab.
-    for (QAbstractButton* b : pane_.findChildren<QAbstractButton*>())
+    // Every control takes the focus by Tab and is named by its visible text.
+    for (QAbstractButton* b : pane_.findChildren<QAbstractButton*>()) {
         EXPECT_EQ(b->focusPolicy() & Qt::TabFocus, Qt::TabFocus) << b->text().toStdString();
+        EXPECT_EQ(b->accessibleName(), b->text());
+    }
+    for (QComboBox* box : pane_.findChildren<QComboBox*>()) {
+        EXPECT_EQ(box->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_FALSE(box->accessibleName().isEmpty());
+    }
 }
 
 TEST_F(PtzPaneTest, ALostReleaseEndsWithAStop) {
