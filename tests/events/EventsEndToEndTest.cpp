@@ -37,6 +37,9 @@ class Glue : public ServerSession::Listener {
         std::lock_guard<std::mutex> guard(lock_);
         return from == ServerSession::Link::Command ? commandNotices_ : eventNotices_;
     }
+    // The output states the pane was given, in order (user-interface thread).
+    std::vector<std::pair<int, bool>> outputStatesApplied_;
+
     bool configured() const {
         std::lock_guard<std::mutex> guard(lock_);
         return configured_;
@@ -68,7 +71,11 @@ class Glue : public ServerSession::Listener {
     }
     void onAlarmOutState(ServerSession::Link, const protocol::AlarmOutState& s) override {
         QMetaObject::invokeMethod(
-            &alarms_, [this, s] { alarms_.setOutputState(kServer, s.index, s.on); },
+            &alarms_,
+            [this, s] {
+                alarms_.setOutputState(kServer, s.index, s.on);
+                outputStatesApplied_.push_back({s.index, s.on});
+            },
             Qt::QueuedConnection);
     }
     void onAlarmInState(ServerSession::Link, const protocol::AlarmInState& s) override {
@@ -186,16 +193,15 @@ TEST_F(EventsEndToEndTest, AClickOnOutputTwoReachesTheRecorderAndItsStateComesBa
     for (const JournalEntry& e : sim_.journal("command", "in"))
         if (e.type == protocol::type::kAlarmOutSet) head = e.head;
     EXPECT_EQ(head, (std::vector<uint8_t>{121, 0, 1, 1}));
-    // The recorder confirms with the output's new state, which the pane keeps.
-    auto confirmed = [&] {
-        for (const JournalEntry& e : sim_.journal("command", "out"))
-            if (e.type == protocol::type::kAlarmOutState &&
-                e.head == std::vector<uint8_t>{120, 0, 1, 1})
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor(confirmed, 5000));
-    QTest::qWait(50);
+    // The recorder confirms with the output's new state, after the states
+    // asked for on selection (which may come after the click): the pane ends
+    // with the confirmed state.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !glue_.outputStatesApplied_.empty() &&
+                   glue_.outputStatesApplied_.back() == std::pair<int, bool>{1, true};
+        },
+        5000));
     EXPECT_TRUE(alarms_.model().output(1));
     EXPECT_TRUE(alarms_.outputButton(1)->isChecked());
 }
