@@ -1,10 +1,13 @@
 #include "events/EventText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "foundation/DateTime.h"
+#include "foundation/IniFile.h"
 
 namespace events {
 
@@ -19,9 +22,13 @@ std::string formatDateTime(uint32_t time) {
 }
 
 EventRow makeRow(const EventRecord& record, bool rebuilding) {
+    return makeRow(record, rebuilding, formatDateTime(record.time));
+}
+
+EventRow makeRow(const EventRecord& record, bool rebuilding, const std::string& dateTime) {
     EventRow row;
     row.source = record.serverName;
-    row.dateTime = formatDateTime(record.time);
+    row.dateTime = dateTime;
     if (record.klass == 0) {
         row.channel = Zu::StringUtil::leadingInt(record.text);
         const bool motion = record.code & 0x0001;
@@ -76,8 +83,8 @@ std::string csvHeader() {
 
 std::string csvField(const std::string& text) {
     std::string value = text;
-    if (!value.empty() &&
-        (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@'))
+    if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' ||
+                           value[0] == '@' || value[0] == '\t' || value[0] == '\r'))
         value.insert(value.begin(), '\'');
     if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
     std::string quoted = "\"";
@@ -99,6 +106,19 @@ std::string proposedCsvName(const std::string& firstRowDateTime) {
     for (char& c : name)
         if (c == ':') c = '_';
     return name + ".csv";
+}
+
+bool saveCsv(const std::string& path, const std::vector<EventRow>& rows, std::string* reason) {
+    std::string text = csvHeader();
+    for (const EventRow& row : rows)
+        text += csvLine(row);
+    errno = 0;
+    if (Zu::writeFileAtomically(path, text, 0644) == 0) return true;
+    // The failing call's errno: the clean-up after it only unlinks, which
+    // leaves errno alone when it succeeds.
+    const int error = errno;
+    if (reason) *reason = error != 0 ? strerror(error) : "the file could not be written";
+    return false;
 }
 
 std::string singleLine(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace events {
 
@@ -36,6 +37,9 @@ struct EventRow {
 // The row of a record; `rebuilding` picks the icon of an event with neither
 // bit as the list shows it after a rebuild.
 EventRow makeRow(const EventRecord& record, bool rebuilding = false);
+// The same with the date-time text already made (the list reuses the text of
+// the previous record when the second is the same).
+EventRow makeRow(const EventRecord& record, bool rebuilding, const std::string& dateTime);
 
 // "YYYY-MM-DD hh:mm:ss" of a time in local time.
 std::string formatDateTime(uint32_t time);
@@ -49,10 +53,15 @@ bool logCodeInCategory(uint16_t code, LogCategory category);
 std::string csvHeader();
 std::string csvLine(const EventRow& row);
 // One field: quoted (RFC 4180) when it holds a comma, a quote or a line break;
-// prefixed with an apostrophe when it starts with =, +, - or @ so that
-// spreadsheets do not run it as a formula.
+// prefixed with an apostrophe when it starts with =, +, -, @, a tab or a
+// carriage return, so that spreadsheets do not run it as a formula.
 std::string csvField(const std::string& text);
 std::string proposedCsvName(const std::string& firstRowDateTime);
+// The whole export (header and one line per row) written to a temporary file
+// beside `path` and renamed over it: a failed write leaves no part of a file
+// under that name and keeps an older file. False with the reason in `*reason`
+// ("Permission denied", ...).
+bool saveCsv(const std::string& path, const std::vector<EventRow>& rows, std::string* reason);
 
 // The text on one line: control characters (line breaks, tabs) become blanks.
 std::string singleLine(const std::string& text);

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
+#include "CsvParser.h"
 #include "events/EventText.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -77,42 +86,6 @@ TEST(LogCategoryTest, RangesOfTheLogFilter) {
     }
 }
 
-// A small RFC 4180 reader, to read back what the export wrote.
-std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
-    std::vector<std::vector<std::string>> rows(1);
-    std::string field;
-    bool quoted = false, wasQuoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"' && field.empty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-        } else if (c == ',') {
-            rows.back().push_back(field);
-            field.clear();
-            wasQuoted = false;
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(field);
-            field.clear();
-            wasQuoted = false;
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    if (rows.back().empty()) rows.pop_back();
-    return rows;
-}
-
 TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
     std::vector<events::EventRow> rows = {
         {"plain", "2009-05-01 13:45:07", "Power On.", 3, 0},
@@ -123,7 +96,7 @@ TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
     std::string csv = events::csvHeader();
     for (const auto& r : rows)
         csv += events::csvLine(r);
-    auto parsed = parseCsv(csv);
+    auto parsed = events_test::parseCsv(csv);
     ASSERT_EQ(parsed.size(), 5u);
     EXPECT_EQ(parsed[0], (std::vector<std::string>{"Server Name", "Date/Time", "Message"}));
     EXPECT_EQ(parsed[1], (std::vector<std::string>{"plain", "2009-05-01 13:45:07", "Power On."}));
@@ -132,6 +105,67 @@ TEST(CsvExportTest, HostileTextsStayInTheirFieldsAndNeverRunAsFormulas) {
     EXPECT_EQ(parsed[3],
               (std::vector<std::string>{"'=HYPERLINK(\"x\")", "2009-05-01 13:45:09", "'+1"}));
     EXPECT_EQ(parsed[4], (std::vector<std::string>{"'@SUM(A1)", "2009-05-01 13:45:10", "'-2,3"}));
+}
+
+TEST(CsvExportTest, LeadingTabAndCarriageReturnAreDefusedToo) {
+    std::string csv = events::csvLine({"\tcmd", "2009-05-01 13:45:07", "\r=1+1", 3, 0}) +
+                      events::csvLine({"=1+1", "2009-05-01 13:45:07", "a\tb", 3, 0});
+    auto parsed = events_test::parseCsv(csv);
+    ASSERT_EQ(parsed.size(), 2u);
+    EXPECT_EQ(parsed[0], (std::vector<std::string>{"'\tcmd", "2009-05-01 13:45:07", "'\r=1+1"}));
+    // A tab inside a field is left alone.
+    EXPECT_EQ(parsed[1], (std::vector<std::string>{"'=1+1", "2009-05-01 13:45:07", "a\tb"}));
+}
+
+TEST(CsvFileTest, WritesTheWholeExportThatAParserReadsBack) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("2009-05-01 13_45_07.csv");
+    std::vector<events::EventRow> rows = {
+        {"DVR, main", "2009-05-01 13:45:07", "say \"hi\"\r\nbye", 3, 0},
+        {"DVR-2", "2009-05-01 13:45:08", "=1+1", 3, 0}};
+    std::string reason;
+    ASSERT_TRUE(events::saveCsv(path, rows, &reason)) << reason;
+    auto parsed = events_test::parseCsv(veyra_test::readFile(path));
+    ASSERT_EQ(parsed.size(), 3u);
+    EXPECT_EQ(parsed[1],
+              (std::vector<std::string>{"DVR, main", "2009-05-01 13:45:07", "say \"hi\"\r\nbye"}));
+    EXPECT_EQ(parsed[2], (std::vector<std::string>{"DVR-2", "2009-05-01 13:45:08", "'=1+1"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+}
+
+TEST(CsvFileTest, AWriteIntoAReadOnlyFolderFailsWithItsReasonAndKeepsTheOldFile) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("events.csv");
+    ASSERT_TRUE(veyra_test::writeFile(path, "old"));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    // root ignores folder permissions: the write runs in a child that gave
+    // them up. It reports 0 for "failed, with the reason", 1 for a success.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string reason;
+        const bool saved =
+            events::saveCsv(path, {{"S", "2009-05-01 13:45:07", "x", 3, 0}}, &reason);
+        _exit(saved ? 1 : reason == strerror(EACCES) ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as saved; 2: another reason";
+    EXPECT_EQ(veyra_test::readFile(path), "old");
+}
+
+TEST(CsvFileTest, AFolderThatIsAFileFailsWithItsReason) {
+    veyra_test::TempDir dir;
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("plain"), "x"));
+    std::string reason;
+    EXPECT_FALSE(events::saveCsv(dir.file("plain/events.csv"), {}, &reason));
+    EXPECT_EQ(reason, strerror(ENOTDIR));
 }
 
 TEST(CsvExportTest, ProposedNameAndSingleLine) {

@@ -1,0 +1,126 @@
+#include "events/AlarmOutputPane.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace events {
+namespace {
+
+// The pane's fill, with white text.
+const QColor kFill(44, 70, 112);
+
+const char* const kStyle =
+    "QGroupBox { color: white; font-weight: bold; border: 1px solid rgb(96, 122, 166);"
+    "  border-radius: 3px; margin-top: 1.3em; padding: 4px; }"
+    "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
+    "QPushButton { color: white; background: rgb(61, 93, 143); min-width: 34px;"
+    "  min-height: 26px; border: 2px outset rgb(111, 139, 184); border-radius: 3px; }"
+    "QPushButton:checked { background: rgb(200, 48, 36); border: 2px inset rgb(122, 31, 22); }"
+    "QPushButton:focus { border-color: rgb(255, 210, 74); }";
+
+const char* const kInputOff =
+    "color: rgb(200, 210, 228); background: rgb(33, 52, 86); border: 1px solid rgb(96, 122, 166);"
+    "border-radius: 3px;";
+const char* const kInputOn =
+    "color: white; font-weight: bold; background: rgb(224, 59, 46);"
+    "border: 1px solid rgb(255, 160, 150); border-radius: 3px;";
+
+}  // namespace
+
+AlarmOutputPane::AlarmOutputPane(AlarmPaneModel::SendOutput send,
+                                 AlarmPaneModel::RequestStates request, QWidget* parent)
+    : QWidget(parent), model_(std::move(send), std::move(request)) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kFill);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setStyleSheet(QLatin1String(kStyle));
+
+    auto* layout = new QVBoxLayout(this);
+    outGroup_ = new QGroupBox(QStringLiteral("Out"), this);
+    outGroup_->setAccessibleName(QStringLiteral("Out"));
+    auto* outLayout = new QHBoxLayout(outGroup_);
+    for (int i = 0; i < AlarmPaneModel::kOutputs; ++i) {
+        auto* button = new QPushButton(QString::number(i + 1), outGroup_);
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(QStringLiteral("Alarm output %1").arg(i + 1));
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, i] {
+            model_.clickOutput(i);
+            refresh();
+        });
+        outLayout->addWidget(button);
+        outputs_[size_t(i)] = button;
+    }
+    outLayout->addStretch(1);
+    layout->addWidget(outGroup_);
+
+    inGroup_ = new QGroupBox(QStringLiteral("In"), this);
+    inGroup_->setAccessibleName(QStringLiteral("In"));
+    auto* inLayout = new QGridLayout(inGroup_);
+    for (int i = 0; i < AlarmPaneModel::kInputs; ++i) {
+        auto* indicator = new QLabel(QString::number(i + 1), inGroup_);
+        indicator->setAccessibleName(indicator->text());
+        indicator->setAlignment(Qt::AlignCenter);
+        indicator->setMinimumSize(34, 24);
+        inLayout->addWidget(indicator, i / 4, i % 4);
+        inputs_[size_t(i)] = indicator;
+    }
+    layout->addWidget(inGroup_);
+    layout->addStretch(1);
+    refresh();
+}
+
+QPushButton* AlarmOutputPane::outputButton(int index) const {
+    return index >= 0 && index < AlarmPaneModel::kOutputs ? outputs_[size_t(index)] : nullptr;
+}
+
+QLabel* AlarmOutputPane::inputIndicator(int index) const {
+    return index >= 0 && index < AlarmPaneModel::kInputs ? inputs_[size_t(index)] : nullptr;
+}
+
+void AlarmOutputPane::selectServer(const QString& server, bool hasCommand, int outputs,
+                                   int inputs) {
+    model_.selectServer(server.toStdString(), hasCommand, outputs, inputs);
+    refresh();
+}
+
+void AlarmOutputPane::clearServer() {
+    model_.clearSelection();
+    refresh();
+}
+
+void AlarmOutputPane::setOutputState(const QString& server, int index, bool on) {
+    if (model_.setOutputState(server.toStdString(), index, on)) refresh();
+}
+
+void AlarmOutputPane::setInputState(const QString& server, int index, bool active) {
+    if (model_.setInputState(server.toStdString(), index, active)) refresh();
+}
+
+void AlarmOutputPane::refresh() {
+    for (int i = 0; i < AlarmPaneModel::kOutputs; ++i) {
+        QPushButton* button = outputs_[size_t(i)];
+        button->setVisible(i < model_.outputCount());
+        button->setChecked(model_.output(i));
+        button->setAccessibleDescription(
+            QStringLiteral("Alarm output %1 %2").arg(i + 1).arg(model_.output(i) ? "on" : "off"));
+    }
+    for (int i = 0; i < AlarmPaneModel::kInputs; ++i) {
+        QLabel* indicator = inputs_[size_t(i)];
+        indicator->setVisible(i < model_.inputCount());
+        const bool on = model_.input(i);
+        indicator->setStyleSheet(QLatin1String(on ? kInputOn : kInputOff));
+        indicator->setAccessibleDescription(
+            QStringLiteral("Alarm input %1 %2").arg(i + 1).arg(on ? "active" : "inactive"));
+    }
+    outGroup_->setVisible(model_.outputCount() > 0);
+    inGroup_->setVisible(model_.inputCount() > 0);
+}
+
+}  // namespace events

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "events/AlarmPaneModel.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace events {
+
+// The alarm output dock's content: for the server selected in the server list,
+// up to four output (relay) buttons "1" to "4" under "Out", which the user
+// toggles, and up to sixteen input (sensor) indicators "1" to "16" under "In",
+// which only show. A pushed button, or a lit indicator, is on.
+//
+// The user-interface thread only; connection threads hand their state reports
+// over as queued calls.
+class AlarmOutputPane : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `send` writes the alarm output request (type 121) to that server's
+    // command connection; `request` asks it for its states (types 119, 123).
+    AlarmOutputPane(AlarmPaneModel::SendOutput send, AlarmPaneModel::RequestStates request,
+                    QWidget* parent = nullptr);
+
+    // The server selected in the server list (also on first show, and when
+    // the selected server's configuration arrived); `server` is the owner's
+    // id of the entry. Counts come from the model code.
+    void selectServer(const QString& server, bool hasCommand, int outputs, int inputs);
+    void clearServer();
+    // State reports of any server (types 120 and 124); only the selected
+    // server's change the pane.
+    void setOutputState(const QString& server, int index, bool on);
+    void setInputState(const QString& server, int index, bool active);
+
+    const AlarmPaneModel& model() const { return model_; }
+    QPushButton* outputButton(int index) const;
+    QLabel* inputIndicator(int index) const;
+
+  private:
+    void refresh();
+
+    AlarmPaneModel model_;
+    QGroupBox* outGroup_ = nullptr;
+    QGroupBox* inGroup_ = nullptr;
+    std::array<QPushButton*, AlarmPaneModel::kOutputs> outputs_{};
+    std::array<QLabel*, AlarmPaneModel::kInputs> inputs_{};
+};
+
+}  // namespace events

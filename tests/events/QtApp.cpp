@@ -1,0 +1,5 @@
+#include "QtApp.h"
+
+namespace {
+testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new events_test::QtEnvironment);
+}  // namespace
