@@ -23,6 +23,7 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
 #include "shell/DockIds.h"
+#include "shell/EventsPart.h"
 #include "shell/MaintenancePart.h"
 #include "shell/ServerCommands.h"
 #include "shell/StatusIndicators.h"
@@ -131,6 +132,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     // Parts of the program: each installs its docks' contents, commands and
     // hooks (one line each).
     installMaintenance(*this);
+    installEvents(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))

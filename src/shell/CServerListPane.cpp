@@ -296,7 +296,20 @@ void CServerListPane::setAlarm(int entryId, bool input, int index, bool on) {
     setLook(group, input ? QStringLiteral("alarmin-off") : QStringLiteral("alarmout-off"), onIcon, any);
 }
 
-void CServerListPane::selectionChanged() { commands_.setSelectedEntry(selectedEntry()); }
+void CServerListPane::selectionChanged() {
+    commands_.setSelectedEntry(selectedEntry());
+    const QList<QTreeWidgetItem*> items = tree_->selectedItems();
+    if (items.isEmpty()) {
+        emit commands_.itemSelected(-1, 0, -1);
+        return;
+    }
+    QTreeWidgetItem* item = items.first();
+    emit commands_.itemSelected(item->data(0, ServerTree::kEntryRole).toInt(),
+                                item->data(0, ServerTree::kKindRole).toInt(),
+                                item->data(0, ServerTree::kIndexRole).isValid()
+                                    ? item->data(0, ServerTree::kIndexRole).toInt()
+                                    : -1);
+}
 
 void CServerListPane::showInSelectedPane(QTreeWidgetItem* item, int kind) {
     CVeyraPane* view = frame_.activeView();

@@ -72,6 +72,9 @@ class ServerCommands : public QObject {
   signals:
     // The list changed under the pane's selection (add/modify): select it.
     void entrySelectionWanted(int id);
+    // The server tree's selected item: its entry (-1 none), its kind (the
+    // ServerTree kinds) and its index (camera or alarm, else -1).
+    void itemSelected(int entryId, int kind, int index);
 
   private:
     CMainFrame& frame_;

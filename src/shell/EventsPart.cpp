@@ -1,0 +1,259 @@
+#include "shell/EventsPart.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <memory>
+
+#include "config/Config.h"
+#include "display/CPane.h"
+#include "display/CPaneMgr.h"
+#include "display/CVeyraPane.h"
+#include "events/AlarmOutputPane.h"
+#include "events/EventListPane.h"
+#include "events/EventQueue.h"
+#include "events/PropertiesPane.h"
+#include "events/PropertySheet.h"
+#include "events/PtzPane.h"
+#include "media/DecodeLock.h"
+#include "protocol/EmergencyCall.h"
+#include "shell/CMainFrame.h"
+#include "shell/CServerListPane.h"
+#include "shell/ConnectionController.h"
+#include "shell/DockIds.h"
+#include "shell/ServerCommands.h"
+#include "ui/Prompt.h"
+
+namespace {
+
+QString idText(int id) { return QString::number(id); }
+
+// Lives as long as the main window. The event queue outlives every
+// connection: the controller (and with it every session) goes first.
+class EventsPart : public QObject {
+  public:
+    explicit EventsPart(CMainFrame& frame) : QObject(&frame), frame_(frame) {
+        ConnectionController& c = frame.controller();
+        ConnectionController::ThreadHooks& hooks = c.threadHooks();
+        // Connection threads: straight into the queue, never waiting.
+        hooks.eventNotice = [q = &queue_](int, const std::string& server, ServerSession::Link from,
+                                          const protocol::EventNotice& notice) {
+            q->post(server, from, notice);
+        };
+        hooks.emergencyCall = [this](int entryId, const protocol::EventNotice&,
+                                     const protocol::EmergencyCall& call) {
+            QMetaObject::invokeMethod(
+                this, [this, entryId, call] { emergency(entryId, call); }, Qt::QueuedConnection);
+        };
+
+        frame.setDockFactory(DockIds::kEvent, [this] { return makeEventList(); });
+        frame.setDockFactory(DockIds::kAlarm, [this] { return makeAlarmPane(); });
+        frame.setDockFactory(DockIds::kPtz, [this] { return makePtzPane(); });
+        frame.setDockFactory(DockIds::kProperties, [this] { return makeProperties(); });
+
+        connect(&c, &ConnectionController::entryConfigured, this, &EventsPart::configured);
+        connect(&c, &ConnectionController::entryReleased, this, &EventsPart::released);
+        connect(&c, &ConnectionController::entryRemoved, this, &EventsPart::released);
+        connect(&c, &ConnectionController::alarmInputChanged, this, [this](int id, int i, bool on) {
+            if (alarms_) alarms_->setInputState(idText(id), i, on);
+        });
+        connect(&c, &ConnectionController::alarmOutputChanged, this, [this](int id, int i, bool on) {
+            if (alarms_) alarms_->setOutputState(idText(id), i, on);
+        });
+        connect(&frame.serverCommands(), &ServerCommands::itemSelected, this, &EventsPart::treeSelection);
+        connect(&frame, &CMainFrame::activePaneChanged, this, &EventsPart::paneSelection);
+    }
+
+  private:
+    QWidget* makeEventList() {
+        auto* pane = new events::EventListPane(queue_);
+        pane->setPrompt([this](events::PromptKind kind, const QString& text) {
+            if (kind == events::PromptKind::Warning)
+                Prompt::current().warn(&frame_, text);
+            else
+                Prompt::current().inform(&frame_, text);
+        });
+        pane->setStartHook([this] {
+            for (const auto& e : frame_.controller().entries())
+                if (e->isLoggedIn())
+                    if (SocketClient* command = e->session().command()) command->sendEventReportStart();
+        });
+        for (const auto& e : frame_.controller().entries())
+            if (e->isLoggedIn()) pane->serverAdded(QString::fromStdString(e->name()), e->session().cameraCount());
+        eventList_ = pane;
+        return pane;
+    }
+
+    QWidget* makeAlarmPane() {
+        ConnectionController& c = frame_.controller();
+        auto* pane = new events::AlarmOutputPane(
+            [&c](const std::string& server, int index, bool on) {
+                shell::ServerEntry* e = c.entry(std::stoi(server));
+                SocketClient* command = e ? e->session().command() : nullptr;
+                return command && command->sendAlarmOutSet(static_cast<uint8_t>(index), on);
+            },
+            [&c](const std::string& server) {
+                shell::ServerEntry* e = c.entry(std::stoi(server));
+                if (SocketClient* command = e ? e->session().command() : nullptr) {
+                    command->sendAlarmOutStateRequest();
+                    command->sendAlarmInStateRequest();
+                }
+            });
+        alarms_ = pane;
+        selectAlarmServer(frame_.serverCommands().selectedEntry());
+        return pane;
+    }
+
+    QWidget* makePtzPane() {
+        ConnectionController& c = frame_.controller();
+        return new events::PtzPane(
+            [this]() -> std::optional<events::PtzPad::Target> {
+                CVeyraPane* view = frame_.activeView();
+                if (!view) return std::nullopt;
+                CPane* pane = view->pane(view->selectedPaneIndex());
+                if (!pane || !pane->binding()) return std::nullopt;
+                return events::PtzPad::Target{std::to_string(pane->binding()->entryId),
+                                              pane->binding()->camera - 1};
+            },
+            [&c](const events::PtzPad::Target& target, uint8_t command, uint8_t value, uint8_t speed) {
+                shell::ServerEntry* e = c.entry(std::stoi(target.server));
+                return e && e->isLoggedIn() &&
+                       e->session().ptzMove(static_cast<uint8_t>(target.channel), command, value, speed);
+            });
+    }
+
+    QWidget* makeProperties() {
+        properties_ = new events::PropertiesPane;
+        return properties_;
+    }
+
+    void selectAlarmServer(int id) {
+        if (!alarms_) return;
+        shell::ServerEntry* e = frame_.controller().entry(id);
+        if (!e || frame_.controller().isUpgrading(*e)) {
+            alarms_->clearServer();
+            return;
+        }
+        const protocol::ModelCounts counts = e->session().counts();
+        alarms_->selectServer(idText(id), e->hasCommandConnection() && e->isLoggedIn(), counts.alarmOutputs,
+                              counts.alarmInputs);
+    }
+
+    void configured(int id) {
+        shell::ServerEntry* e = frame_.controller().entry(id);
+        if (!e) return;
+        if (eventList_) {
+            eventList_->serverAdded(QString::fromStdString(e->name()), e->session().cameraCount());
+            // A recorder that connects after Start reports too.
+            if (eventList_->isReceiving())
+                if (SocketClient* command = e->session().command()) command->sendEventReportStart();
+        }
+        if (id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
+    }
+
+    void released(int id) {
+        if (alarms_ && id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
+    }
+
+    void treeSelection(int id, int kind, int index) {
+        selectAlarmServer(id);
+        if (!properties_) return;
+        shell::ServerEntry* e = frame_.controller().entry(id);
+        if (!e) return;
+        SocketClient* command = e->session().command();
+        switch (kind) {
+            case ServerTree::kServer: {
+                events::ServerFacts facts;
+                facts.name = e->name();
+                facts.host = e->record().host;
+                facts.port = e->record().port;
+                facts.autoConnect = e->record().autoConnect;
+                facts.firmware = e->session().firmware();
+                const protocol::ServerInfo info = e->session().serverInfo();
+                facts.modelCode = info.modelCode;
+                facts.variant = command ? command->variant() : info.variant;
+                facts.videoStandard = info.videoStandard;
+                if (command && e->isLoggedIn()) facts.netServer = command->configuration().network.netServer;
+                properties_->showSheet(events::serverProperties(facts));
+                break;
+            }
+            case ServerTree::kCamera:
+                if (command && e->isLoggedIn())
+                    properties_->showSheet(events::cameraProperties(
+                        index, command->configuration(),
+                        events::extendedCameraView(e->session().serverInfo().modelCode)));
+                break;
+            case ServerTree::kAlarmIn:
+                if (command)
+                    if (const DVR::AlarmIn* a = command->configuration().alarmIn(index))
+                        properties_->showSheet(events::alarmInProperties(*a, e->session().cameraCount()));
+                break;
+            case ServerTree::kAlarmOut:
+                if (command)
+                    if (const DVR::AlarmOut* a = command->configuration().alarmOut(index))
+                        properties_->showSheet(events::alarmOutProperties(*a));
+                break;
+            default:
+                break;  // groups show nothing new
+        }
+    }
+
+    void paneSelection(int viewSlot, int paneIndex) {
+        if (!properties_) return;
+        CVeyraPane* view = frame_.viewTable().view(viewSlot);
+        CPane* pane = view ? view->pane(paneIndex) : nullptr;
+        if (!pane || view->isSearchView()) return;
+        if (!pane->cameraAssigned() || !pane->binding()) {
+            properties_->showSheet(events::paneProperties(view->monitorIndex(), paneIndex));
+            return;
+        }
+        shell::ServerEntry* e = frame_.controller().entry(pane->binding()->entryId);
+        SocketClient* command = e ? e->session().command() : nullptr;
+        if (!command) {
+            properties_->clear();
+            return;
+        }
+        properties_->showSheet(events::cameraProperties(pane->binding()->camera - 1, command->configuration(),
+                                                        pane->framePath().coding() == 5));
+    }
+
+    // An emergency call: its caption on the panes of the call's cameras, and
+    // for a started call the L x L split around the first of them.
+    void emergency(int entryId, const protocol::EmergencyCall& call) {
+        shell::ServerEntry* e = frame_.controller().entry(entryId);
+        if (!e) return;
+        std::vector<std::pair<CVeyraPane*, int>> panes;
+        {
+            std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+            for (int camera : call.cameras) {
+                if (camera < 0 || camera >= shell::ServerEntry::kItems) continue;
+                const shell::CameraItem& item = e->cameras[camera];
+                CVeyraPane* view = frame_.viewTable().view(item.viewIndex);
+                if (view && !view->isSearchView() && view->pane(item.paneIndex))
+                    panes.emplace_back(view, item.paneIndex);
+            }
+        }
+        if (panes.empty()) return;
+        const QString caption = QString::fromStdString(call.caption);
+        if (call.popup) {
+            for (const auto& [view, index] : panes) {
+                view->pane(index)->setStatusLine(caption, call.started);
+                view->pane(index)->update();
+            }
+        }
+        if (call.started && call.layout > 1 && call.layout <= 8) {
+            const int page = call.layout * call.layout;
+            CVeyraPane* view = panes.front().first;
+            view->paneMgr().setLayout(call.layout, (panes.front().second / page) * page);
+        }
+    }
+
+    CMainFrame& frame_;
+    events::EventQueue queue_;
+    QPointer<events::EventListPane> eventList_;
+    QPointer<events::AlarmOutputPane> alarms_;
+    QPointer<events::PropertiesPane> properties_;
+};
+
+}  // namespace
+
+void installEvents(CMainFrame& frame) { new EventsPart(frame); }
