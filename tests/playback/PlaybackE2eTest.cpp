@@ -335,7 +335,9 @@ TEST_F(PlaybackE2e, PlaysForwardAndBackwardAtX1AndX4ShowingTheRightPicturesInOrd
     for (size_t i = 0; i < cam.size(); ++i) {
         EXPECT_TRUE(cam[i].key);
         EXPECT_EQ(cam[i].frame, 0);
-        if (i > 0) EXPECT_EQ(cam[i].seconds, cam[i - 1].seconds - 1) << i;
+        if (i > 0) {
+            EXPECT_EQ(cam[i].seconds, cam[i - 1].seconds - 1) << i;
+        }
     }
     (void)clockSecond;
 
