@@ -117,9 +117,11 @@ class MeasuredTimer : public playback::TickTimer {
     }
     void stop() override { timer_.stop(); }
     bool running() const override { return timer_.running() != 0; }
+    // Starts writing down from now (what was written before is dropped), or stops.
     void record(bool on) {
         std::lock_guard<std::mutex> g(lock_);
         recording_ = on;
+        if (!on) return;
         starts_.clear();
         busy_.clear();
     }
@@ -210,34 +212,31 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     const long decoded0 = panes.decoded;
     const int64_t clock0 = ctrl.clockMs();
     const auto t0 = Clock::now();
-    double commandWait = 0;
-    const auto stopAt = t0 + std::chrono::duration<double>(seconds);
-    int n = 0;
-    while (Clock::now() < stopAt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        // Now and then, as a user would, pause and resume: how long the
-        // command waits shows whether ticks hold the control's lock long.
-        if (++n % 6 == 0 && Clock::now() + std::chrono::milliseconds(100) < stopAt) {
-            const auto a = Clock::now();
-            ctrl.pausePlayback();
-            commandWait = std::max(commandWait, ms(Clock::now() - a));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const auto b = Clock::now();
-            c.backward ? ctrl.playBackward() : ctrl.playForward();  // resumes at the same speed
-            commandWait = std::max(commandWait, ms(Clock::now() - b));
-        }
-    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const auto t1 = Clock::now();
     const int64_t clock1 = ctrl.clockMs();
     const long decoded1 = panes.decoded;
     measured->record(false);
     std::vector<double> jitter, busy;
     measured->take(&jitter, &busy);
+
+    // Then, as a user would, pause and resume a few times: how long a command
+    // waits shows whether ticks hold the control's lock long.
+    double commandWait = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto a = Clock::now();
+        ctrl.pausePlayback();
+        commandWait = std::max(commandWait, ms(Clock::now() - a));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const auto b = Clock::now();
+        c.backward ? ctrl.playBackward() : ctrl.playForward();  // resumes at the same speed
+        commandWait = std::max(commandWait, ms(Clock::now() - b));
+        std::this_thread::sleep_for(std::chrono::milliseconds(140));
+    }
     ctrl.stopPlayback();
     listener.control = nullptr;
 
-    // The pauses stop the clock for their 50 ms: count them out of the wall time.
-    const double wall = ms(t1 - t0) - 50.0 * double(n / 6);
+    const double wall = ms(t1 - t0);
     const double rate = double(std::llabs(clock1 - clock0)) / (wall * speed);
     char suffix[64];
     snprintf(suffix, sizeof suffix, "_%dch_x%d_%s", c.channels, speed, c.backward ? "bwd" : "fwd");
@@ -257,6 +256,9 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? atof(argv[1]) : 5.0;
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0)
+        printf("# load average %.2f on %ld cpus\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
     for (int channels : {1, 4, 16}) {
         std::string scenario = "[ARCHIVE]\nstampedPictures = 0\n";
         for (int ch = 1; ch <= channels; ++ch)

@@ -392,14 +392,16 @@ void CSearchCtrl::onSearchStartResult(uint8_t status, uint8_t noData) {
 void CSearchCtrl::onSearchData(uint8_t status, uint8_t /*channel*/, const uint8_t* block,
                                size_t size) {
     std::string server;
+    int layout = 0;
     {
         Guard g(stateLock_);
         aheadOutstanding_ = false;
         if (!accepting_) return;  // a block or status of a search that is over
         server = serverName_;
+        layout = gopLayout(model_);
     }
     if (status == 0) {
-        if (block && size > 0) addSearchBlock(block, size, gopLayout(model_));
+        if (block && size > 0) addSearchBlock(block, size, layout);
         return;
     }
     if (status == 1) return;

@@ -4,6 +4,7 @@
 // the blocks it refuses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -429,6 +430,48 @@ TEST_F(ControlTest, TheTickRunsOnTheMultimediaTimer) {
     const size_t shown = output.frames().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(output.frames().size(), shown);
+}
+
+TEST(ControlThreads, CommandsBlocksAndTicksFromTheirOwnThreadsStayConsistent) {
+    // The user-interface thread's commands, the connection thread's blocks,
+    // statuses and stops, and the timer's ticks, all at once: no deadlock,
+    // no frame out of its GOP, and the control ends in a state it can report.
+    FakeRequests requests;
+    FakeOutput output;
+    CSearchCtrl ctrl(requests, output);
+    ctrl.setRecorderModel(1);
+    ctrl.setSearchRangeBegin(Zu::DateTime(int32_t(kT0 - 3600), 0));
+    ctrl.setSearchRangeEnd(Zu::DateTime(int32_t(kT0 + 3600), 0));
+    ctrl.setSearchPosition(int64_t(kT0) * 1000);
+    std::atomic<bool> done{false};
+    std::thread connection([&] {
+        uint32_t second = kT0;
+        for (int i = 0; !done; ++i) {
+            ctrl.onSearchStartResult(0, 0);
+            const Bytes b = compactBlock(uint8_t(i % 4), secondOfFrames(second, 30));
+            ctrl.onSearchData(0, uint8_t(i % 4 + 1), b.data(), b.size());
+            if (i % 4 == 3) ++second;
+            if (i % 500 == 499) ctrl.onSearchData(21, 0, nullptr, 0);  // stops playback
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    using Cmd = void (CSearchCtrl::*)();
+    const Cmd commands[] = {&CSearchCtrl::playForward,  &CSearchCtrl::playBackward,
+                            &CSearchCtrl::pausePlayback, &CSearchCtrl::stepForward,
+                            &CSearchCtrl::stepBackward, &CSearchCtrl::playForward,
+                            &CSearchCtrl::stopPlayback};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+        (ctrl.*commands[(i * 7 + i / 3) % 7])();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    done = true;
+    connection.join();
+    ctrl.stopPlayback();
+    EXPECT_EQ(ctrl.state(), PlaybackState::Stopped);
+    EXPECT_EQ(ctrl.bufferedGops(), 0);
+    for (const auto& f : output.frames())
+        EXPECT_EQ(f.firstByte, uint8_t(f.hdr.frameIdx())) << "each payload is its own frame's";
 }
 
 }  // namespace
