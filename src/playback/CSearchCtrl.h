@@ -41,7 +41,9 @@ namespace playback {
 // tick holds while it decides and releases before it hands frames on (a frame
 // keeps its GOP alive through a shared pointer). Lock order: commandLock_,
 // stateLock_, the read queue's lock. Outputs and requests are called with
-// neither lock held.
+// neither lock held. A command that starts a search or stops waits for a
+// running tick, and a tick may be decoding in putFrame: never call one while
+// holding the decode lock or a pane's lock.
 //
 // Departures from the recorder client it replaces, each a mended fault:
 //  - a new search starts whenever the timer is stopped or the buffered data
