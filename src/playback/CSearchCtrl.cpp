@@ -197,7 +197,7 @@ void CSearchCtrl::stepBackward() {
         stepPending_ = true;
         s = transition(PlaybackState::StepBackward);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::stepForward() {
@@ -214,7 +214,7 @@ void CSearchCtrl::stepForward() {
         stepPending_ = true;
         s = transition(PlaybackState::StepForward);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::playBackward() {
@@ -241,7 +241,7 @@ void CSearchCtrl::playBackward() {
         Guard g(stateLock_);
         s = transition(PlaybackState::PlayBackward);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::playForward() {
@@ -268,7 +268,7 @@ void CSearchCtrl::playForward() {
         Guard g(stateLock_);
         s = transition(PlaybackState::PlayForward);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::pausePlayback() {
@@ -281,7 +281,7 @@ void CSearchCtrl::pausePlayback() {
         else
             s = transition(PlaybackState::Paused);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::stopPlayback() {
@@ -290,7 +290,7 @@ void CSearchCtrl::stopPlayback() {
         Guard c(commandLock_);
         stopLocked(&s);
     }
-    emit(s);
+    notifyStatus(s);
 }
 
 void CSearchCtrl::stopLocked(PlaybackStatus* status) {
@@ -591,7 +591,7 @@ void CSearchCtrl::onPlaybackTick() {
             aheadOutstanding_ = false;
         }
     }
-    if (paused) emit(status);
+    if (paused) notifyStatus(status);
     if (!report.empty()) output_.report(report);
     if (clockReport >= 0) output_.clockChanged(clockReport);
 }

@@ -167,7 +167,7 @@ class CSearchCtrl {
     void startTickTimer();
     void stopLocked(PlaybackStatus* status);  // commandLock_ held; takes stateLock_
 
-    void emit(const PlaybackStatus& status) { output_.statusChanged(status); }
+    void notifyStatus(const PlaybackStatus& status) { output_.statusChanged(status); }
 
     SearchRequests& requests_;
     PlaybackOutput& output_;

@@ -13,6 +13,9 @@
 #include "playback/CDvrClock.h"
 #include "playback/CDvrMap.h"
 #include "playback/CHoverButton.h"
+// The control is used by window code too: its header must compile where Qt's
+// keywords (emit, signals, slots) are macros.
+#include "playback/CSearchCtrl.h"
 
 // The font library keeps a cache for the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
