@@ -165,6 +165,13 @@ bool CGop::frame(int i, CDataHdr* hdr, const uint8_t** payload) const {
     return true;
 }
 
+bool CGop::frame(int i, CDataHdr* hdr, uint8_t** payload) {
+    const uint8_t* p = nullptr;
+    if (!static_cast<const CGop*>(this)->frame(i, hdr, &p)) return false;
+    *payload = buffer_.get() + (p - buffer_.get());
+    return true;
+}
+
 bool CGop::operator==(const CGop& other) const {
     if (!(hdr_ == other.hdr_) || headerPos_ != other.headerPos_ || dataPos_ != other.dataPos_)
         return false;

@@ -61,6 +61,9 @@ class CGop {
     // Header and payload of frame `i` below `frameCount()`; false when `i` is
     // out of range or its payload does not lie inside the buffer.
     bool frame(int i, CDataHdr* hdr, const uint8_t** payload) const;
+    // The same with a payload the holder may write into (the frame path puts
+    // coding-5 parameter sets into its picture header area).
+    bool frame(int i, CDataHdr* hdr, uint8_t** payload);
 
     // Same header, slots in use and payload bytes (capacity may differ).
     bool operator==(const CGop& other) const;

@@ -20,21 +20,21 @@ int CReadQueue::push(std::unique_ptr<CGop> gop) {
     return 0;
 }
 
-std::unique_ptr<CGop> CReadQueue::pop(int channel) {
+std::shared_ptr<CGop> CReadQueue::pop(int channel) {
     if (!validChannel(channel)) return nullptr;
     Zu::ScopedLock<std::mutex> guard(lock_);
     auto& q = queues_[channel];
     if (q.empty()) return nullptr;
-    std::unique_ptr<CGop> gop = std::move(q.front());
+    std::shared_ptr<CGop> gop = std::move(q.front());
     q.pop_front();
     return gop;
 }
 
-const CGop* CReadQueue::front(int channel) const {
+std::shared_ptr<CGop> CReadQueue::front(int channel) const {
     if (!validChannel(channel)) return nullptr;
     Zu::ScopedLock<std::mutex> guard(lock_);
     const auto& q = queues_[channel];
-    return q.empty() ? nullptr : q.front().get();
+    return q.empty() ? nullptr : q.front();
 }
 
 int CReadQueue::count(int channel) const {
@@ -52,7 +52,12 @@ int CReadQueue::total() const {
 }
 
 void CReadQueue::clear() {
-    Zu::ScopedLock<std::mutex> guard(lock_);
-    for (auto& q : queues_)
-        q.clear();
+    // The GOPs are let go after the lock is released: one that a holder still
+    // uses lives on with it, the others are freed outside the lock.
+    std::deque<std::shared_ptr<CGop>> dropped[kChannels];
+    {
+        Zu::ScopedLock<std::mutex> guard(lock_);
+        for (int ch = 0; ch < kChannels; ++ch)
+            dropped[ch].swap(queues_[ch]);
+    }
 }

@@ -8,7 +8,9 @@
 
 // GOPs of recorded video waiting to be played, one first-in-first-out queue
 // per channel 0..15. The command connection thread pushes, the playback thread
-// peeks and pops. The queue owns what it holds.
+// peeks and pops, and either may clear. A GOP handed out by `front` or `pop`
+// is shared: it stays valid for its holder even when another thread clears
+// the queue at the same moment, and is freed when the last holder lets go.
 class CReadQueue {
   public:
     static constexpr int kChannels = 16;
@@ -23,10 +25,12 @@ class CReadQueue {
     // deleted and -1 returned. Otherwise 0.
     int push(std::unique_ptr<CGop> gop);
     // Removes and returns the oldest GOP of the channel; null when none.
-    std::unique_ptr<CGop> pop(int channel);
-    // The oldest GOP of the channel, left in the queue; null when none. It
-    // stays valid until it is popped or the queue is cleared.
-    const CGop* front(int channel) const;
+    std::shared_ptr<CGop> pop(int channel);
+    // The oldest GOP of the channel, left in the queue; null when none. The
+    // holder may read it (and write into its payloads: the frame path puts
+    // coding-5 parameter sets there) while nobody else does: the playback
+    // thread is its only reader.
+    std::shared_ptr<CGop> front(int channel) const;
     int count(int channel) const;
     // Sum of `count` over the 16 channels.
     int total() const;
@@ -37,5 +41,5 @@ class CReadQueue {
     static bool validChannel(int channel) { return channel >= 0 && channel < kChannels; }
 
     mutable std::mutex lock_;
-    std::deque<std::unique_ptr<CGop>> queues_[kChannels];  // guarded by lock_
+    std::deque<std::shared_ptr<CGop>> queues_[kChannels];  // guarded by lock_
 };

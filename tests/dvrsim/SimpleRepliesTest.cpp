@@ -10,7 +10,7 @@ using namespace simtest;
 
 TEST(SimpleReplies, SearchRequestsSayThereIsNothingRecorded) {
     Simulator sim;
-    ASSERT_TRUE(sim.start({"--model", "2"}));
+    ASSERT_TRUE(sim.start({"--model", "2"}, "[ARCHIVE]\nenable = 0\n"));
     Session s;
     ASSERT_TRUE(openSession(sim.port(), &s));
     Message m;

@@ -63,6 +63,24 @@ TEST(CReadQueueTest, ChannelsOutsideTheQueuesAreRefused) {
     }
 }
 
+TEST(CReadQueueTest, AHeldFrontOutlivesAClearOnAnotherThread) {
+    // The playback thread holds the front GOP while the command connection's
+    // thread clears the queue for a new search: what it holds stays valid.
+    CReadQueue q;
+    q.push(gopFor(3, 77));
+    std::shared_ptr<CGop> held = q.front(3);
+    std::thread other([&] { q.clear(); });
+    other.join();
+    EXPECT_EQ(q.total(), 0);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->header().start(), 77u);
+    CDataHdr h;
+    uint8_t* payload = nullptr;
+    ASSERT_TRUE(held->frame(0, &h, &payload));
+    payload[0] = 5;  // the frame path may write into it
+    EXPECT_EQ(payload[0], 5);
+}
+
 TEST(CReadQueueTest, ProducerAndConsumerThreads) {
     // The command connection pushes while the playback thread pops; every
     // GOP arrives once and in order per channel.

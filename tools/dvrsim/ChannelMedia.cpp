@@ -1,6 +1,7 @@
 #include "dvrsim/ChannelMedia.h"
 
 #include <cmath>
+#include <functional>
 
 #include "dvrsim/AudioEncoder.h"
 #include "dvrsim/BitStream.h"
@@ -70,61 +71,10 @@ bool buildVideo(const ChannelSettings& settings, ChannelMedia* m, int frames, in
         return true;
     }
 
-    H264Encoder encoder;
-    if (!encoder.open(size.width, size.height, m->framesPerSecond, keyInterval, error))
-        return false;
-    std::vector<EncodedFrame> encoded;
-    for (int f = 0; f < frames; ++f) {
-        drawChannelPicture(&picture, m->channel, f, frames);
-        if (!encoder.encode(picture, &encoded, error)) return false;
-    }
-    if (!encoder.finish(&encoded, error)) return false;
-    if (int(encoded.size()) != frames || encoded.empty() || !encoded.front().key) {
-        *error = "the H.264 encoder did not give one picture per frame";
-        return false;
-    }
-
-    std::vector<uint8_t> sps, pps;
-    SliceRewriter rewriter;
-    for (const EncodedFrame& e : encoded) {
-        const std::vector<NalUnit> units = splitAnnexB(e.data.data(), e.data.size());
-        for (const NalUnit& u : units) {
-            if (u.type() == 7 && sps.empty()) sps.assign(u.data, u.data + u.size);
-            if (u.type() == 8 && pps.empty()) pps.assign(u.data, u.data + u.size);
-        }
-        if (sps.empty() || pps.empty()) {
-            *error = "the H.264 encoder gave no parameter sets";
-            return false;
-        }
-        std::vector<uint8_t> payload;
-        if (settings.coding == int(Coding::H264Slice)) {
-            if (m->payloads.empty() &&
-                !rewriter.setEncoderSets({sps.data(), sps.size()}, {pps.data(), pps.size()},
-                                         size.width, size.height, error))
-                return false;
-            std::vector<uint8_t> slices;
-            for (const NalUnit& u : units)
-                if ((u.type() == 1 || u.type() == 5) && !rewriter.rewrite(u, &slices, error))
-                    return false;
-            const size_t length = slices.size();
-            payload.assign(kPictureHeader, 0);
-            payload[0] = uint8_t(length);
-            payload[1] = uint8_t(length >> 8);
-            payload[2] = uint8_t((length >> 16) & 0x0F);
-            payload.insert(payload.end(), slices.begin(), slices.end());
-            payload.resize(kPictureHeader + codingFivePaddedSize(length), 0);
-        } else {
-            const std::vector<uint8_t> stream = cleanAccessUnit(units, e.key, sps, pps);
-            payload.assign(8, 0);
-            const uint32_t length = uint32_t(stream.size());
-            for (int i = 0; i < 4; ++i)
-                payload[size_t(4 + i)] = uint8_t(length >> (8 * i));
-            payload.insert(payload.end(), stream.begin(), stream.end());
-        }
-        m->payloads.push_back(std::move(payload));
-        m->key.push_back(e.key);
-    }
-    return true;
+    return encodeH264Payloads(
+        settings.coding, size.width, size.height, m->framesPerSecond, keyInterval, frames,
+        [&](Picture* p, int f) { drawChannelPicture(p, m->channel, f, frames); }, &m->payloads,
+        &m->key, error);
 }
 
 bool buildAudio(const Scenario& scenario, const ChannelSettings& settings, int model,
@@ -148,6 +98,71 @@ bool buildAudio(const Scenario& scenario, const ChannelSettings& settings, int m
 
 size_t codingFivePaddedSize(size_t length) {
     return (length + 64) / 64 * 64;
+}
+
+bool encodeH264Payloads(int coding, int width, int height, double framesPerSecond, int keyInterval,
+                        int frames, const std::function<void(Picture*, int)>& draw,
+                        std::vector<std::vector<uint8_t>>* payloads, std::vector<bool>* key,
+                        std::string* error) {
+    Picture picture;
+    picture.allocate(width, height);
+    H264Encoder encoder;
+    if (!encoder.open(width, height, framesPerSecond, keyInterval, error)) return false;
+    std::vector<EncodedFrame> encoded;
+    for (int f = 0; f < frames; ++f) {
+        draw(&picture, f);
+        if (!encoder.encode(picture, &encoded, error)) return false;
+    }
+    if (!encoder.finish(&encoded, error)) return false;
+    if (int(encoded.size()) != frames || encoded.empty() || !encoded.front().key) {
+        *error = "the H.264 encoder did not give one picture per frame";
+        return false;
+    }
+
+    std::vector<uint8_t> sps, pps;
+    SliceRewriter rewriter;
+    bool setsGiven = false;
+    for (const EncodedFrame& e : encoded) {
+        const std::vector<NalUnit> units = splitAnnexB(e.data.data(), e.data.size());
+        for (const NalUnit& u : units) {
+            if (u.type() == 7 && sps.empty()) sps.assign(u.data, u.data + u.size);
+            if (u.type() == 8 && pps.empty()) pps.assign(u.data, u.data + u.size);
+        }
+        if (sps.empty() || pps.empty()) {
+            *error = "the H.264 encoder gave no parameter sets";
+            return false;
+        }
+        std::vector<uint8_t> payload;
+        if (coding == int(Coding::H264Slice)) {
+            if (!setsGiven) {
+                if (!rewriter.setEncoderSets({sps.data(), sps.size()}, {pps.data(), pps.size()},
+                                             width, height, error))
+                    return false;
+                setsGiven = true;
+            }
+            std::vector<uint8_t> slices;
+            for (const NalUnit& u : units)
+                if ((u.type() == 1 || u.type() == 5) && !rewriter.rewrite(u, &slices, error))
+                    return false;
+            const size_t length = slices.size();
+            payload.assign(kPictureHeader, 0);
+            payload[0] = uint8_t(length);
+            payload[1] = uint8_t(length >> 8);
+            payload[2] = uint8_t((length >> 16) & 0x0F);
+            payload.insert(payload.end(), slices.begin(), slices.end());
+            payload.resize(kPictureHeader + codingFivePaddedSize(length), 0);
+        } else {
+            const std::vector<uint8_t> stream = cleanAccessUnit(units, e.key, sps, pps);
+            payload.assign(8, 0);
+            const uint32_t length = uint32_t(stream.size());
+            for (int i = 0; i < 4; ++i)
+                payload[size_t(4 + i)] = uint8_t(length >> (8 * i));
+            payload.insert(payload.end(), stream.begin(), stream.end());
+        }
+        payloads->push_back(std::move(payload));
+        key->push_back(e.key);
+    }
+    return true;
 }
 
 bool buildChannelMedia(const Scenario& scenario, int model, int channel, ChannelMedia* out,

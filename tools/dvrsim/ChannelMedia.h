@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dvrsim/Picture.h"
 #include "dvrsim/Scenario.h"
 
 namespace dvrsim {
@@ -46,6 +48,16 @@ constexpr size_t kClientPayloadCapacity = 414720;
 // it, for a recorder of model `model`. False with a reason.
 bool buildChannelMedia(const Scenario& scenario, int model, int channel, ChannelMedia* out,
                        std::string* error);
+
+// Encodes `frames` pictures, each drawn by `draw(picture, index)`, with a key
+// frame every `keyInterval` pictures, and appends their payloads in the layout
+// of `coding` (0/2: the 8-byte prefix and Annex B; 5: the 64-byte picture
+// header and the rewritten slices) and their key flags. The prefix's audio
+// count is 0. False with a reason.
+bool encodeH264Payloads(int coding, int width, int height, double framesPerSecond, int keyInterval,
+                        int frames, const std::function<void(Picture*, int)>& draw,
+                        std::vector<std::vector<uint8_t>>* payloads, std::vector<bool>* key,
+                        std::string* error);
 
 // The coding-5 padded area for a slice of `length` bytes.
 size_t codingFivePaddedSize(size_t length);

@@ -65,6 +65,8 @@ bool CommandSession::login() {
             break;
     }
     group_ = recorder_.openSession(account);
+    search_ = std::make_unique<SearchService>(recorder_.scenario(), recorder_.model(),
+                                              recorder_.cameras());
     return link_.send(msg::loginResult(request.user, true, 0, group_->loginId()));
 }
 
@@ -185,39 +187,7 @@ bool CommandSession::handleLive(const std::vector<uint8_t>& m, bool start) {
 }
 
 bool CommandSession::handleSearch(const std::vector<uint8_t>& m) {
-    Zu::ByteReader r(m.data(), m.size());
-    r.skip(2);
-    switch (m[0]) {
-        case msg::kCalendar: {
-            r.u8();
-            const uint16_t year = r.u16be();
-            const uint16_t month = r.u16be();
-            return link_.send(msg::calendarReply(year, month));
-        }
-        case msg::kMinuteMap: {
-            r.skip(2);
-            const uint16_t year = r.u16be();
-            const uint16_t month = r.u16be();
-            const uint16_t day = r.u16be();
-            // One empty day map per camera.
-            for (int c = 1; c <= recorder_.cameras(); ++c)
-                if (!link_.send(msg::minuteMapReply(uint8_t(c), year, month, day))) return false;
-            return true;
-        }
-        case msg::kSearchStart: {
-            r.skip(4);
-            uint16_t position[6];
-            for (auto& p : position)
-                p = r.u16be();
-            return link_.send(msg::searchStartReply(0, position, true));
-        }
-        case msg::kSearchData:
-            return link_.send(msg::searchDataReply(22, 0));  // no data
-        case msg::kSearchStop:
-            return link_.send(msg::oneByte(msg::kSearchStopReply, 0, 0));
-        default:
-            return link_.send(msg::oneByte(msg::kSearchSpeedReply, 0, 0));
-    }
+    return search_->handle(m, link_);
 }
 
 bool CommandSession::handleUpgrade(const std::vector<uint8_t>& m) {

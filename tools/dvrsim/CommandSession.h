@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dvrsim/Connection.h"
+#include "dvrsim/SearchService.h"
 
 namespace dvrsim {
 
@@ -12,8 +13,8 @@ class SessionGroup;
 
 // The command connection: the login (server description, login result),
 // the configuration document, keep-alive both ways, live start and stop,
-// alarm states, event reports, and the simplest valid replies to search,
-// minute-map, PTZ, image, upgrade and backup requests.
+// alarm states, event reports, searches of the archive (SearchService), and
+// the simplest valid replies to PTZ, image, upgrade and backup requests.
 class CommandSession : public Connection {
   public:
     CommandSession(Recorder& recorder, int fd);
@@ -39,6 +40,7 @@ class CommandSession : public Connection {
     bool sendAll(const std::vector<msg::Bytes>& messages);
 
     std::shared_ptr<SessionGroup> group_;
+    std::unique_ptr<SearchService> search_;  // made at the accepted login
     Clock::time_point lastReceived_;
     bool probeOutstanding_ = false;
     Clock::time_point probeSent_;

@@ -69,7 +69,11 @@ bool H264Encoder::open(int width, int height, double framesPerSecond, int keyInt
                                ":scenecut=0:bframes=0:ref=1:cabac=0:weightp=0:8x8dct=0"
                                ":deblock=0,0:psy=0:chroma-qp-offset=2:constrained-intra=1"
                                ":threads=1:sliced-threads=0:slices=1:aud=0:repeat-headers=1"
-                               ":rc-lookahead=0:sync-lookahead=0";
+                               ":rc-lookahead=0:sync-lookahead=0"
+                               // x264 leaves the deblocking filter out of slices
+                               // coded at QP 15 or less (still pictures), which
+                               // the coding-5 parameter sets cannot express.
+                               ":qpmin=16";
     av_opt_set(context_->priv_data, "x264-params", params.c_str(), 0);
     const int rc = avcodec_open2(context_, codec, nullptr);
     if (rc < 0) {

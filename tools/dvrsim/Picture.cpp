@@ -26,6 +26,9 @@ constexpr Glyph kGlyphs[] = {
     {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
     {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
     {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {':', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
 };
 
 const uint8_t* glyphRows(char c) {
@@ -33,6 +36,8 @@ const uint8_t* glyphRows(char c) {
         if (g.c == c) return g.rows;
     return nullptr;
 }
+
+}  // namespace
 
 void fillRect(Picture* p, int x0, int y0, int w, int h, uint8_t y, uint8_t u, uint8_t v) {
     const int x1 = std::min(p->width, x0 + w);
@@ -67,8 +72,6 @@ int drawText(Picture* p, const char* text, int x, int y, int scale, uint8_t luma
     }
     return cursor - x;
 }
-
-}  // namespace
 
 void Picture::allocate(int w, int h) {
     width = w;

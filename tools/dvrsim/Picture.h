@@ -20,4 +20,12 @@ struct Picture {
 // 0..frames-1), so that the loop runs without a jump.
 void drawChannelPicture(Picture* picture, int channel, int frame, int frames);
 
+// Fills a rectangle (clipped to the picture) with one colour.
+void fillRect(Picture* picture, int x, int y, int width, int height, uint8_t luma, uint8_t u,
+              uint8_t v);
+// Draws text of the digits, "C", "H", "-", ":" and "." in 5x7 cells of
+// `scale` pixels (6 cells a character); other characters leave a blank.
+// Returns the width drawn.
+int drawText(Picture* picture, const char* text, int x, int y, int scale, uint8_t luma);
+
 }  // namespace dvrsim

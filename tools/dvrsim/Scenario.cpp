@@ -278,7 +278,7 @@ bool parseScenario(const std::string& text, Scenario* out, std::string* error) {
     }
     for (const std::string& section : ini.sectionNames()) {
         int n = 0;
-        if (section == "GENERAL") continue;
+        if (section == "GENERAL" || isArchiveSection(section)) continue;
         if (section == "FLOOD") {
             if (!readFlood(ini, &s, error)) return false;
         } else if (section == "FAULTS") {
@@ -316,6 +316,7 @@ bool parseScenario(const std::string& text, Scenario* out, std::string* error) {
             return false;
         }
     }
+    if (!readArchiveSections(ini, &s.archive, error)) return false;
     std::sort(s.events.begin(), s.events.end(),
               [](const ScriptEvent& a, const ScriptEvent& b) { return a.number < b.number; });
     *out = s;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dvrsim/ArchiveSettings.h"
 #include "dvrsim/Journal.h"
 #include "dvrsim/MaintenancePlan.h"
 
@@ -95,6 +96,9 @@ struct Scenario {
     int protocolVersion = 1;  // of the server description
     int modelCode = 0;        // sent in the server description instead of --model; 0: --model
     std::array<FaultPlan, 6> faults;  // by ConnKind
+
+    // [ARCHIVE], [RECORD+n]: the recorded archive that searches find.
+    ArchiveSettings archive;
     const FaultPlan& faultsOf(ConnKind kind) const { return faults[size_t(kind)]; }
 };
 

@@ -1,0 +1,294 @@
+// Playback of a recorder's archive from the simulator, through a server
+// session, the playback control and one real frame path per pane, for 1, 4
+// and 16 channels at x1, x4 and x16, forward and backward. Prints
+// "figure NAME VALUE UNIT" lines per case (NAME ends in _<N>ch_x<S>_<dir>):
+//   playback_tick_jitter_p50 / _p99   |tick interval - 25 ms|       (goal p99 < 5 ms)
+//   playback_tick_busy_p99            time a tick takes, frames included
+//   playback_rate                     played time / (wall time x speed) (goal x1: 1 +- 0.01)
+//   playback_decodes                  pictures decoded per second
+//   playback_queue_peak               most GOP bytes buffered at once
+//   playback_command_wait_max         longest a pause/resume command waited
+// The simulator repeats one coded GOP per camera (stampedPictures = 0), so
+// that its coding does not limit what the client is measured at: 352 x 240
+// at 30 frames per second, GOPs of 30 frames.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/CMMTimer.h"
+#include "media/PaneFramePath.h"
+#include "playback/CSearchCtrl.h"
+#include "playback/SessionSearchRequests.h"
+#include "protocol/ServerSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using playback::CSearchCtrl;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// The simulator as a child process on a free port.
+class Simulator {
+  public:
+    bool start(int model, const std::string& scenario) {
+        scenarioPath_ = "/tmp/veyra-bench-playback-" + std::to_string(getpid()) + ".ini";
+        FILE* f = fopen(scenarioPath_.c_str(), "w");
+        if (!f) return false;
+        fputs(scenario.c_str(), f);
+        fclose(f);
+        int out[2];
+        if (pipe(out) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            const std::string m = std::to_string(model);
+            execl(VEYRA_DVRSIM, VEYRA_DVRSIM, "--port", "0", "--discovery-port", "0", "--model",
+                  m.c_str(), "--scenario", scenarioPath_.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* in = fdopen(out[0], "r");
+        char line[256] = {};
+        const bool ok = in && fgets(line, sizeof line, in);
+        if (in) fclose(in);  // later lines are dropped by the simulator
+        const char* colon = ok ? strrchr(line, ':') : nullptr;
+        port_ = colon ? atoi(colon + 1) : 0;
+        return port_ > 0;
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!scenarioPath_.empty()) unlink(scenarioPath_.c_str());
+    }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::string scenarioPath_;
+};
+
+// The control's tick on the multimedia timer, with the start time of each
+// tick and how long it ran written down.
+class MeasuredTimer : public playback::TickTimer {
+  public:
+    bool start(unsigned periodMs, std::function<void()> tick) override {
+        timer_.setResolution(periodMs);
+        return timer_.start(
+                   periodMs,
+                   [this, tick = std::move(tick)] {
+                       const auto begin = Clock::now();
+                       tick();
+                       const auto end = Clock::now();
+                       std::lock_guard<std::mutex> g(lock_);
+                       if (recording_) {
+                           starts_.push_back(begin);
+                           busy_.push_back(ms(end - begin));
+                       }
+                   },
+                   true) != 0;
+    }
+    void stop() override { timer_.stop(); }
+    bool running() const override { return timer_.running() != 0; }
+    // Starts writing down from now (what was written before is dropped), or stops.
+    void record(bool on) {
+        std::lock_guard<std::mutex> g(lock_);
+        recording_ = on;
+        if (!on) return;
+        starts_.clear();
+        busy_.clear();
+    }
+    void take(std::vector<double>* jitter, std::vector<double>* busy) {
+        std::lock_guard<std::mutex> g(lock_);
+        for (size_t i = 1; i < starts_.size(); ++i)
+            jitter->push_back(std::abs(ms(starts_[i] - starts_[i - 1]) - 25.0));
+        *busy = busy_;
+    }
+
+  private:
+    CMMTimer timer_;
+    std::mutex lock_;
+    bool recording_ = false;
+    std::vector<Clock::time_point> starts_;
+    std::vector<double> busy_;
+};
+
+class Panes : public playback::PlaybackOutput {
+  public:
+    Panes() {
+        for (int i = 0; i < 16; ++i)
+            panes_.push_back(std::make_unique<media::PaneFramePath>(i, 32));
+    }
+    void putFrame(int pane, uint16_t coding, const CDataHdr& hdr, uint8_t* payload,
+                  size_t length) override {
+        if (pane < 0 || pane >= 16) return;
+        if (panes_[size_t(pane)]->putFrame(coding, hdr, payload, length) ==
+            media::FrameOutcome::kPresented)
+            ++decoded;
+    }
+    void report(const std::string& text) override { printf("# report: %s\n", text.c_str()); }
+    std::atomic<long> decoded{0};
+
+  private:
+    std::vector<std::unique_ptr<media::PaneFramePath>> panes_;
+};
+
+class Listener : public ServerSession::Listener {
+  public:
+    std::atomic<CSearchCtrl*> control{nullptr};
+    std::mutex lock;
+    std::condition_variable changed;
+    bool configured = false;
+    void onConfiguration() override {
+        std::lock_guard<std::mutex> g(lock);
+        configured = true;
+        changed.notify_all();
+    }
+    void onSearchStartResult(const protocol::SearchStartResult& r) override {
+        if (CSearchCtrl* c = control.load()) c->onSearchStartResult(r.status, r.noData);
+    }
+    void onSearchData(uint8_t status, uint8_t channel, const uint8_t* block, size_t size) override {
+        if (CSearchCtrl* c = control.load()) c->onSearchData(status, channel, block, size);
+    }
+};
+
+struct Case {
+    int channels;
+    int presses;  // 1 x1, 3 x4, 5 x16
+    bool backward;
+};
+
+void runCase(ServerSession& session, Listener& listener, const Case& c, double seconds) {
+    Panes panes;
+    playback::SessionSearchRequests requests(session);
+    auto timer = std::make_unique<MeasuredTimer>();
+    MeasuredTimer* measured = timer.get();
+    CSearchCtrl ctrl(requests, panes, std::move(timer));
+    ctrl.setRecorderModel(c.channels == 16 ? 3 : 1);
+    ctrl.setChannelCount(c.channels == 16 ? 16 : 4);
+    listener.control = &ctrl;
+    Zu::DateTime begin, end, position;
+    begin.setCalendar(2025, 3, 10, 0, 0, 0, 0, false);
+    end.setCalendar(2025, 3, 10, 23, 59, 59, 0, false);
+    position.setCalendar(2025, 3, 10, 12, 0, 0, 0, false);
+    ctrl.startSearchAt(begin, end, int64_t(position.seconds()) * 1000, c.backward);
+    for (int i = 1; i < c.presses; ++i)
+        c.backward ? ctrl.playBackward() : ctrl.playForward();
+    const int speed = 1 << ctrl.speedIndex();
+    // Warm up until pictures flow.
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (panes.decoded < 10 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    measured->record(true);
+    const long decoded0 = panes.decoded;
+    const int64_t clock0 = ctrl.clockMs();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto t1 = Clock::now();
+    const int64_t clock1 = ctrl.clockMs();
+    const long decoded1 = panes.decoded;
+    measured->record(false);
+    std::vector<double> jitter, busy;
+    measured->take(&jitter, &busy);
+
+    // Then, as a user would, pause and resume a few times: how long a command
+    // waits shows whether ticks hold the control's lock long.
+    double commandWait = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto a = Clock::now();
+        ctrl.pausePlayback();
+        commandWait = std::max(commandWait, ms(Clock::now() - a));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const auto b = Clock::now();
+        c.backward ? ctrl.playBackward() : ctrl.playForward();  // resumes at the same speed
+        commandWait = std::max(commandWait, ms(Clock::now() - b));
+        std::this_thread::sleep_for(std::chrono::milliseconds(140));
+    }
+    ctrl.stopPlayback();
+    listener.control = nullptr;
+
+    const double wall = ms(t1 - t0);
+    const double rate = double(std::llabs(clock1 - clock0)) / (wall * speed);
+    char suffix[64];
+    snprintf(suffix, sizeof suffix, "_%dch_x%d_%s", c.channels, speed, c.backward ? "bwd" : "fwd");
+    printf("figure playback_tick_jitter_p50%s %.2f ms\n", suffix, percentile(jitter, 0.5));
+    printf("figure playback_tick_jitter_p99%s %.2f ms\n", suffix, percentile(jitter, 0.99));
+    printf("figure playback_tick_busy_p99%s %.2f ms\n", suffix, percentile(busy, 0.99));
+    printf("figure playback_rate%s %.4f ratio\n", suffix, rate);
+    printf("figure playback_decodes%s %.1f pictures/s\n", suffix,
+           double(decoded1 - decoded0) / (ms(t1 - t0) / 1000.0));
+    printf("figure playback_queue_peak%s %.2f MiB\n", suffix,
+           double(ctrl.peakBufferedBytes()) / 1048576.0);
+    printf("figure playback_command_wait_max%s %.2f ms\n", suffix, commandWait);
+    fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? atof(argv[1]) : 5.0;
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0)
+        printf("# load average %.2f on %ld cpus\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    for (int channels : {1, 4, 16}) {
+        std::string scenario = "[ARCHIVE]\nstampedPictures = 0\n";
+        for (int ch = 1; ch <= channels; ++ch)
+            scenario += "[RECORD+" + std::to_string(ch) + "]\nchannel = " + std::to_string(ch) +
+                        "\nday = 2025-03-10\nfrom = 00:00\nto = 24:00\ntype = 1\n";
+        Simulator sim;
+        if (!sim.start(channels == 16 ? 3 : 1, scenario)) {
+            fprintf(stderr, "the simulator did not start\n");
+            return 1;
+        }
+        Listener listener;
+        ServerSession session(listener);
+        ServerSession::Settings s;
+        s.host = "127.0.0.1";
+        s.port = sim.port();
+        s.userName = "Admin";
+        s.password = "00000000";
+        if (!session.connectServer(s)) return 1;
+        {
+            std::unique_lock<std::mutex> g(listener.lock);
+            if (!listener.changed.wait_for(g, std::chrono::seconds(20),
+                                           [&] { return listener.configured; })) {
+                fprintf(stderr, "no configuration from the simulator\n");
+                return 1;
+            }
+        }
+        for (int presses : {1, 3, 5})
+            for (bool backward : {false, true})
+                runCase(session, listener, {channels, presses, backward}, seconds);
+        session.disconnectAll();
+    }
+    return 0;
+}
