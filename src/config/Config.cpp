@@ -189,6 +189,11 @@ int Config::buildStore(Zu::IniFile* store, PasswordEncoder encode) const {
     beep.save(*store);
     keypad.save(*store);
     store->setInt(kEndSection, kEndKey, 1);
+    // A line break would add lines, even sections, to the document.
+    if (store->hasLineBreaks()) {
+        printf("Config::save refused: a name or value holds a line break\n");
+        return kLineBreak;
+    }
     return kSaved;
 }
 

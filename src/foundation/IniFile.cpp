@@ -75,7 +75,28 @@ std::string IniFile::toText() const {
     return out;
 }
 
+namespace {
+
+bool holdsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+bool IniFile::hasLineBreaks() const {
+    for (const auto& [name, keys] : sections_) {
+        if (holdsLineBreak(name)) return true;
+        for (const auto& [key, value] : keys)
+            if (holdsLineBreak(key) || holdsLineBreak(value)) return true;
+    }
+    return false;
+}
+
 int IniFile::write(const std::string& path, mode_t mode) const {
+    if (hasLineBreaks()) {
+        printf("IniFile::write '%s' refused: a name or value holds a line break.\n", path.c_str());
+        return -1;
+    }
     if (writeFileAtomically(path, toText(), mode) != 0) {
         printf("IniFile::write '%s' file open failed.\n", path.c_str());
         return -1;

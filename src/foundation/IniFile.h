@@ -24,10 +24,16 @@ class IniFile {
 
     // Writes the whole store to a temporary file in the same folder and renames
     // it over `path`, so a failed write keeps the old file. 0 or -1. `mode` is
-    // the new file's permission (0600 for files that hold enciphered passwords).
-    int write(const std::string& path, mode_t mode = 0644) const;
+    // the new file's permission: private unless the caller asks for more, since
+    // many of these files hold enciphered passwords. A store with a line break
+    // in a name or value (see hasLineBreaks) is refused and nothing is written.
+    int write(const std::string& path, mode_t mode = 0600) const;
     // The written form: "[name]\n" per section, "key = value\n" per key.
+    // Callers that send or store it check hasLineBreaks first.
     std::string toText() const;
+    // True when a section name, key or value holds a CR or LF: written out it
+    // would make lines (or sections) of its own.
+    bool hasLineBreaks() const;
 
     std::string getString(const std::string& section, const std::string& key,
                           const std::string& def) const;

@@ -328,6 +328,23 @@ TEST(ConfigSave, UnusableUserTableIsRefusedBySaveAndSend) {
     EXPECT_EQ(veyra_test::readFile(path), before);  // the old file is kept
 }
 
+TEST(ConfigSave, ALineBreakInANameIsRefusedBySaveAndSend) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("dvr_config");
+    ASSERT_EQ(Config().save(path), Config::kSaved);
+    const std::string before = veyra_test::readFile(path);
+
+    Config config;
+    config.system.name = "DVR\n[ZENDFLAG]\nendFlag = 1";
+    std::string text = "unchanged";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(config.saveText(&text), Config::kLineBreak);
+    EXPECT_EQ(config.save(path), Config::kLineBreak);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(veyra_test::readFile(path), before);
+}
+
 bool refuseFtp(const std::string& password, std::string* hex, int minWidth) {
     if (password == "ftp-secret") return false;
     return Zu::PasswordCipher::encode(password, hex, minWidth);
