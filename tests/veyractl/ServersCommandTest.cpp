@@ -94,6 +94,26 @@ TEST_F(ServersCommandTest, RefusalsLeaveTheFileAsItWas) {
     EXPECT_EQ(veyra_test::readFile(file()), before);
 }
 
+// A file-size limit (ulimit -f) fails the save, which keeps the old file and
+// says so; it does not end the program.
+TEST_F(ServersCommandTest, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    if (!veyra_test::haveProgram("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is missing";
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(ctl({"servers", "add", "Site " + std::to_string(i), "--host", "10.0.0.1",
+                       "--user", "u", "--password", "p"})
+                      .exitCode,
+                  0);
+    const std::string before = veyra_test::readFile(file());
+    ASSERT_GT(before.size(), 512u);
+    auto r = veyra_test::runCommand(
+        {"prlimit", "--fsize=512", "--", "/usr/bin/env", "-C", dir_.path(), e2e::veyractlPath(),
+         "servers", "add", "Late", "--host", "10.0.0.2", "--user", "u", "--password", "p"},
+        60);
+    EXPECT_EQ(r.exitCode, 1) << "-1: a signal ended it";
+    EXPECT_EQ(r.err, "Failed to save serverList.ini\n");
+    EXPECT_EQ(veyra_test::readFile(file()), before);
+}
+
 TEST_F(ServersCommandTest, ServerOptionConnectsWithTheStoredEntry) {
     SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--user", "viewer:Look4Me"}));
