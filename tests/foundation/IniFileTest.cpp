@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/ProcessSignals.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -96,7 +98,37 @@ TEST(IniFileWrite, LongValueIsWrittenWhole) {
     EXPECT_EQ(back.getString("USER", "password", ""), value);
 }
 
-TEST(IniFileWrite, FailedWriteKeepsTheOldFile) {
+// A write that fails part-way (here at the file-size limit, which binds root
+// too) keeps the old file whole: the new text goes to a temporary file that is
+// dropped, never over the old one.
+TEST(IniFileWrite, AWriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("keep.ini");
+    ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Zu::initProcessSignals();  // EFBIG instead of SIGXFSZ
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+        Zu::IniFile ini;
+        ini.setString("S", "k", std::string(4096, 'n'));
+        _exit(ini.write(path) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report failure";
+    EXPECT_EQ(readFile(path), "[S]\nk = old\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.ini"}) << "no temporary file is left";
+}
+
+TEST(IniFileWrite, AnUnwritableFolderKeepsTheOldFile) {
     TempDir dir;
     const std::string path = dir.file("keep.ini");
     ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
