@@ -16,8 +16,9 @@ class IniFile {
     IniFile() = default;
     explicit IniFile(const std::string& path) { read(path); }
 
-    // 0, or -1 when the file cannot be opened or a key line comes before any
+    // 0, or -1 when the file cannot be read or a key line comes before any
     // section header (the pairs read so far are kept, the store stays not loaded).
+    // A UTF-8 byte-order mark at the start is skipped.
     int read(const std::string& path);
     // Same rules as `read`, from text in memory.
     int parse(const std::string& text);
@@ -65,5 +66,9 @@ class IniFile {
 // Writes `data` to a temporary file beside `path` (mode `mode`) and renames it
 // over `path`. 0, or -1 with the old file kept. The one safe-save of the program.
 int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode);
+
+// Reads the whole file into *data. 0, or the error number (ENOENT: there is no
+// such file; EISDIR, EACCES, ...) with *data empty.
+int readWholeFile(const std::string& path, std::string* data);
 
 }  // namespace Zu

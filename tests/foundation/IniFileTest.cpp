@@ -70,6 +70,13 @@ TEST(IniFileParse, KeyBeforeAnyHeaderFails) {
     EXPECT_TRUE(empty.sectionNames().empty());
 }
 
+TEST(IniFileParse, AByteOrderMarkAtTheStartIsSkipped) {
+    Zu::IniFile ini;
+    ASSERT_EQ(ini.parse("\xEF\xBB\xBF[S]\nk = 1\n"), 0);
+    EXPECT_EQ(ini.getString("S", "k", "-"), "1");
+    EXPECT_EQ(ini.sectionNames(), std::vector<std::string>{"S"});
+}
+
 TEST(IniFileWrite, SortsByteWiseWithTheEndMarkerLast) {
     Zu::IniFile ini;
     ini.setInt("ZENDFLAG", "endFlag", 1);

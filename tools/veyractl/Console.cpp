@@ -44,6 +44,11 @@ int Console::fail(const std::string& reason) {
     return 1;
 }
 
+void Console::note(const std::string& text) {
+    endProgress();
+    fprintf(stderr, "%s\n", events::singleLine(text).c_str());
+}
+
 int Console::usageError(const std::string& reason) {
     fprintf(stderr, "veyractl: %s\n%s", events::singleLine(reason).c_str(),
             CommandLine::usage().c_str());

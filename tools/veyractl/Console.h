@@ -24,6 +24,8 @@ class Console {
 
     // The reason on standard error; returns exit status 1.
     int fail(const std::string& reason);
+    // A warning line on standard error that does not end the command.
+    void note(const std::string& text);
     // The reason and the usage on standard error; returns exit status 2.
     int usageError(const std::string& reason);
 
