@@ -167,6 +167,13 @@ int Config::buildStore(Zu::IniFile* store, PasswordEncoder encode) const {
         printf("Config::save refused: a user id is empty or holds blanks\n");
         return kInvalidUserId;
     }
+    // The document's values are trimmed when read: a password with blanks at
+    // its ends would come back changed.
+    if (!Zu::PasswordCipher::readsBack(mail.password) ||
+        !Zu::PasswordCipher::readsBack(network.ddns.password)) {
+        printf("Config::save refused: a password has blanks at its ends\n");
+        return kPasswordFailed;
+    }
     store->setInt(kHeaderSection, "firstStart", firstStart);
     store->setInt(kHeaderSection, "size", size);
     for (const Channel& channel : channels_)
@@ -179,7 +186,7 @@ int Config::buildStore(Zu::IniFile* store, PasswordEncoder encode) const {
     system.save(*store);
     network.save(*store);
     if (!users.save(*store, encode) || !ftp.save(*store, encode)) {
-        printf("Config::save refused: a password cannot be enciphered\n");
+        printf("Config::save refused: a password cannot be stored\n");
         return kPasswordFailed;
     }
     holiday.save(*store);
@@ -189,6 +196,11 @@ int Config::buildStore(Zu::IniFile* store, PasswordEncoder encode) const {
     beep.save(*store);
     keypad.save(*store);
     store->setInt(kEndSection, kEndKey, 1);
+    // A line break would add lines, even sections, to the document.
+    if (store->hasLineBreaks()) {
+        printf("Config::save refused: a name or value holds a line break\n");
+        return kLineBreak;
+    }
     return kSaved;
 }
 

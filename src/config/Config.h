@@ -42,9 +42,12 @@ class Config {
     static constexpr int kNoFile = -3;     // no such file
     // Results of save and saveText.
     static constexpr int kSaved = 0;
-    static constexpr int kWriteFailed = -1;     // the file cannot be written
-    static constexpr int kInvalidUserId = -2;   // an id in use is empty or holds blanks
-    static constexpr int kPasswordFailed = -3;  // a password cannot be enciphered
+    static constexpr int kWriteFailed = -1;    // the file cannot be written
+    static constexpr int kInvalidUserId = -2;  // an id in use is empty or holds blanks
+    // A password cannot be enciphered, or has blanks at its ends (the document
+    // trims them when read, so it would come back changed).
+    static constexpr int kPasswordFailed = -3;
+    static constexpr int kLineBreak = -4;  // a name or value holds a CR or LF
 
     // Every record with its defaults; channel i's profiles named "CAM%02d"
     // (i + 1) with audio channel i, alarm outputs "ALARMOUT%02d", alarm inputs

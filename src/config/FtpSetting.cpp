@@ -37,6 +37,10 @@ void FtpSetting::load(const Zu::IniFile& store) {
 
 bool FtpSetting::save(Zu::IniFile& store, PasswordEncoder encode) const {
     std::string cipher;
+    if (!Zu::PasswordCipher::readsBack(password)) {
+        printf("FtpSetting::save password has blanks at its ends\n");
+        return false;
+    }
     if (!encode(password, &cipher, kDocumentPasswordWidth)) {
         printf("FtpSetting::save password cannot be enciphered\n");
         return false;

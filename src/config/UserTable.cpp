@@ -131,6 +131,10 @@ bool UserTable::save(Zu::IniFile& store, PasswordEncoder encode) const {
     std::string ids, permissions, passwords;
     for (size_t slot = 0; slot < slots; ++slot) {
         std::string cipher;
+        if (!Zu::PasswordCipher::readsBack(password_[slot])) {
+            printf("UserTable::save password of slot %zu has blanks at its ends\n", slot);
+            return false;
+        }
         if (!encode(password_[slot], &cipher, kDocumentPasswordWidth)) {
             printf("UserTable::save password of slot %zu cannot be enciphered\n", slot);
             return false;

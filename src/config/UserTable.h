@@ -63,7 +63,7 @@ class UserTable {
     // slot's previous password.
     void load(const Zu::IniFile& store);
     // False, and nothing written, when an id is invalid or a password cannot
-    // be enciphered.
+    // be enciphered or has blanks at its ends (it would read back without them).
     bool save(Zu::IniFile& store, PasswordEncoder encode = &Zu::PasswordCipher::encode) const;
 
     bool operator==(const UserTable&) const = default;

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "DateTime.h"
 
@@ -16,14 +14,12 @@ namespace Zu {
 
 int IniFile::read(const std::string& path) {
     if (loaded_) clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (readWholeFile(path, &text) != 0) {
         printf("IniFile::read '%s' file open failed.\n", path.c_str());
         return -1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseLines(text.str());
+    return parseLines(text);
 }
 
 int IniFile::parse(const std::string& text) {
@@ -32,7 +28,8 @@ int IniFile::parse(const std::string& text) {
 }
 
 int IniFile::parseLines(const std::string& text) {
-    size_t pos = 0;
+    // Editors on some systems start UTF-8 text with a byte-order mark.
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
@@ -75,7 +72,28 @@ std::string IniFile::toText() const {
     return out;
 }
 
+namespace {
+
+bool holdsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+bool IniFile::hasLineBreaks() const {
+    for (const auto& [name, keys] : sections_) {
+        if (holdsLineBreak(name)) return true;
+        for (const auto& [key, value] : keys)
+            if (holdsLineBreak(key) || holdsLineBreak(value)) return true;
+    }
+    return false;
+}
+
 int IniFile::write(const std::string& path, mode_t mode) const {
+    if (hasLineBreaks()) {
+        printf("IniFile::write '%s' refused: a name or value holds a line break.\n", path.c_str());
+        return -1;
+    }
     if (writeFileAtomically(path, toText(), mode) != 0) {
         printf("IniFile::write '%s' file open failed.\n", path.c_str());
         return -1;
@@ -157,6 +175,27 @@ int writeFileAtomically(const std::string& path, const std::string& data, mode_t
     ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmpl.c_str());
     return ok ? 0 : -1;
+}
+
+int readWholeFile(const std::string& path, std::string* data) {
+    data->clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            data->clear();
+            return error;
+        }
+        if (n == 0) break;
+        data->append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return 0;
 }
 
 }  // namespace Zu

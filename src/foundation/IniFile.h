@@ -16,18 +16,25 @@ class IniFile {
     IniFile() = default;
     explicit IniFile(const std::string& path) { read(path); }
 
-    // 0, or -1 when the file cannot be opened or a key line comes before any
+    // 0, or -1 when the file cannot be read or a key line comes before any
     // section header (the pairs read so far are kept, the store stays not loaded).
+    // A UTF-8 byte-order mark at the start is skipped.
     int read(const std::string& path);
     // Same rules as `read`, from text in memory.
     int parse(const std::string& text);
 
     // Writes the whole store to a temporary file in the same folder and renames
     // it over `path`, so a failed write keeps the old file. 0 or -1. `mode` is
-    // the new file's permission (0600 for files that hold enciphered passwords).
-    int write(const std::string& path, mode_t mode = 0644) const;
+    // the new file's permission: private unless the caller asks for more, since
+    // many of these files hold enciphered passwords. A store with a line break
+    // in a name or value (see hasLineBreaks) is refused and nothing is written.
+    int write(const std::string& path, mode_t mode = 0600) const;
     // The written form: "[name]\n" per section, "key = value\n" per key.
+    // Callers that send or store it check hasLineBreaks first.
     std::string toText() const;
+    // True when a section name, key or value holds a CR or LF: written out it
+    // would make lines (or sections) of its own.
+    bool hasLineBreaks() const;
 
     std::string getString(const std::string& section, const std::string& key,
                           const std::string& def) const;
@@ -59,5 +66,9 @@ class IniFile {
 // Writes `data` to a temporary file beside `path` (mode `mode`) and renames it
 // over `path`. 0, or -1 with the old file kept. The one safe-save of the program.
 int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode);
+
+// Reads the whole file into *data. 0, or the error number (ENOENT: there is no
+// such file; EISDIR, EACCES, ...) with *data empty.
+int readWholeFile(const std::string& path, std::string* data);
 
 }  // namespace Zu

@@ -43,4 +43,8 @@ bool decode(const std::string& hex, std::string* password) {
     return true;
 }
 
+bool readsBack(const std::string& password) {
+    return StringUtil::trimmed(password) == password;
+}
+
 }  // namespace Zu::PasswordCipher

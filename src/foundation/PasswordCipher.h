@@ -20,6 +20,9 @@ bool encode(const std::string& password, std::string* hex, int minWidth = kMinWi
 // The hexadecimal text deciphered and trimmed of blanks at both ends. An empty
 // text gives an empty password (true); text that is not whole blocks gives false.
 bool decode(const std::string& hex, std::string* password);
+// Whether a stored password reads back as it is: blanks (white space) at its
+// ends are lost, since the stored form is trimmed when it is read.
+bool readsBack(const std::string& password);
 
 }  // namespace PasswordCipher
 }  // namespace Zu

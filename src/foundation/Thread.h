@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,6 +17,10 @@ namespace Zu {
 //
 // Derived destructors must call their own `stop` and `wait` before their
 // members go away, so that `run` never sees a half-destroyed object.
+//
+// An object may be destroyed on its own worker (a job that deletes itself at
+// the end of `run`): the thread is then let go, and once `run` returns nothing
+// of the object is touched again.
 class Thread {
   public:
     Thread();
@@ -27,25 +33,37 @@ class Thread {
     // 0, or -1 when the thread cannot be created or a thread of this object is
     // still running (a second start while one runs is refused).
     virtual int start();
-    // Blocks until the thread has ended; 0. Returns at once when called from
-    // the worker itself or when no thread was started.
+    // Blocks until the thread has ended; 0. Several threads may wait at once:
+    // each returns only once the worker has ended. Returns at once when called
+    // from the worker itself or when no thread was started.
     virtual int wait();
 
     bool isStopRequested() const;
-    bool isRunning() const { return running_.load(); }
+    bool isRunning() const { return state_->running.load(); }
 
   protected:
     // The thread body.
     virtual void run() = 0;
 
   private:
-    void entry();
+    // What the worker still touches after `run` returns: shared with it, so
+    // that it outlives an object destroyed on its own worker.
+    struct State {
+        std::atomic<bool> running{false};
+    };
+
+    static void entry(Thread* self, std::shared_ptr<State> state);
 
     mutable std::mutex lock_;
     bool stopRequested_ = false;  // guarded by lock_
-    std::atomic<bool> running_{false};
-    std::mutex handleLock_;  // guards handle_ (start and wait may race from two threads)
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    // handleLock_ guards handle_, workerId_ and joining_ (start and several
+    // waits may race from different threads).
+    std::mutex handleLock_;
+    std::condition_variable joined_;  // a join by one waiter has ended
     std::thread handle_;
+    std::thread::id workerId_;  // the worker, until it has been joined
+    bool joining_ = false;      // a waiter has taken handle_ and joins it
 };
 
 }  // namespace Zu

@@ -52,6 +52,7 @@ bool DBAVIFile::open(const std::string& path, int channel, int width, int height
     channel_ = channel;
     firstPath_ = path;
     fileNumber_ = 1;
+    lastError_ = 0;
     return openLocked(path);
 }
 
@@ -60,6 +61,7 @@ bool DBAVIFile::openLocked(const std::string& path) {
         std::make_unique<SIO::SFileStream>(SIO::SFileStream::kAviBufferSize));
     if (!writer->create(path, video_, audio_, limits_)) {
         std::printf("DBAVIFile::open AVIFileOpen error %s : %d\n", path.c_str(), writer->error());
+        lastError_ = writer->error() ? writer->error() : EIO;
         return false;
     }
     writer_ = std::move(writer);
@@ -122,7 +124,11 @@ bool DBAVIFile::continueInNewFile() {
     std::string next = nextPath_ ? nextPath_(finished) : defaultNextPath();
     std::printf("DBAVIFile::write %s is full, recording goes on in %s\n", finished.c_str(),
                 next.c_str());
-    return !next.empty() && openLocked(next);
+    if (next.empty()) {
+        lastError_ = EINVAL;
+        return false;
+    }
+    return openLocked(next);
 }
 
 DBAVIFile::ChunkWrite DBAVIFile::writeChunkLocked(int stream, const uint8_t* bytes, size_t length,
@@ -136,7 +142,10 @@ DBAVIFile::ChunkWrite DBAVIFile::writeChunkLocked(int stream, const uint8_t* byt
     }
     if (r != RiffWriter::Result::kOk) {
         reportError(writer_ && writer_->error() ? writer_->error() : EINVAL);
-        if (r == RiffWriter::Result::kWriteFailed) closeLocked();
+        if (r == RiffWriter::Result::kWriteFailed) {
+            lastError_ = writer_->error() ? writer_->error() : EIO;
+            closeLocked();
+        }
         return ChunkWrite::kFailed;
     }
     return ChunkWrite::kWritten;
@@ -170,6 +179,11 @@ bool DBAVIFile::writeAudio(const uint8_t* bytes, size_t length) {
     if (w != ChunkWrite::kWritten) return false;
     audioWritten_ = true;
     return true;
+}
+
+int DBAVIFile::lastError() const {
+    Zu::ScopedLock guard(lock_);
+    return lastError_;
 }
 
 bool DBAVIFile::close() {

@@ -56,6 +56,10 @@ class DBAVIFile {
     // Finalises and closes the file; a file without sound gets one audio chunk
     // of 16 zero bytes first. True when everything reached the disk.
     bool close();
+    // The error number (errno) of the failure that ended the recording by
+    // itself: a failed write, or the next file that could not be made. 0 when
+    // none did; open clears it.
+    int lastError() const;
 
     // Names the files a long recording continues in. The default puts "-2",
     // "-3", ... before the extension of the first file's name.
@@ -99,4 +103,5 @@ class DBAVIFile {
     NextPath nextPath_;                   // guarded by lock_
     bool started_ = false;                // guarded by lock_; a key frame is in the file
     bool audioWritten_ = false;           // guarded by lock_
+    int lastError_ = 0;                   // guarded by lock_
 };

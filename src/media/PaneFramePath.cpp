@@ -55,14 +55,6 @@ FrameOutcome PaneFramePath::putFrame(uint16_t coding, const CDataHdr& hdr, uint8
 FrameOutcome PaneFramePath::putFrameLocked(uint16_t coding, const CDataHdr& hdr, uint8_t* payload,
                                            size_t length) {
     if (closed_ || hidden_ || disabled_) return FrameOutcome::kNotShown;
-    if (coding != coding_) {
-        // A new coding starts a fresh decoder. A failed start (an unknown
-        // resolution code) shows as no picture from Decode.
-        FrameSize fs = hdr.frameSize();
-        codec_.initialize(fs.width, fs.height, picture_.bitsPerPixel(),
-                          fs.width * (picture_.bitsPerPixel() / 8));
-        coding_ = coding;
-    }
     switch (coding) {
         case kCodingH264:
         case kCodingH264Audio:
@@ -71,8 +63,23 @@ FrameOutcome PaneFramePath::putFrameLocked(uint16_t coding, const CDataHdr& hdr,
         case kCodingJpeg:
             return decodeJpeg(hdr, payload, length);
         default:  // coding 1 is not shown; others are ignored
+            takeCoding(coding, hdr);
             return FrameOutcome::kNotShown;
     }
+}
+
+// A frame of another coding than the pane's starts a fresh decoder. Called
+// only once the frame has passed its checks: a refused frame leaves the
+// decoder, with the stream's reference pictures, as it was.
+bool PaneFramePath::takeCoding(uint16_t coding, const CDataHdr& hdr) {
+    if (coding == coding_) return false;
+    // A failed start (an unknown resolution code) shows as no picture from
+    // Decode, and the next good frame starts the decoder again.
+    FrameSize fs = hdr.frameSize();
+    codec_.initialize(fs.width, fs.height, picture_.bitsPerPixel(),
+                      fs.width * (picture_.bitsPerPixel() / 8));
+    coding_ = coding;
+    return true;
 }
 
 // Gives the picture memory the frame's size. The size the pane holds changes
@@ -90,11 +97,20 @@ FrameOutcome PaneFramePath::decodeH264(uint16_t coding, const CDataHdr& hdr, uin
     // A refused frame leaves the pane, its decoder and a recording as they were.
     PayloadParts parts;
     if (!splitPayload(coding, hdr, payload, length, &parts)) return FrameOutcome::kRefused;
+    const uint8_t* data = parts.video;
+    size_t dataLength = parts.videoLength;
+    H264Codec::VENDOR vendor = H264Codec::VENDOR::kRecorder;
+    if (coding == kCodingH264Slice) {
+        if (!prepareSliceData(hdr, payload, parts, &data, &dataLength))
+            return refuse("no parameter sets", hdr, coding);
+        vendor = H264Codec::VENDOR::kSlices;
+    }
     bool resized = false;
     if (!fitPicture(fs, &resized)) return refuse("no picture memory", hdr, coding);
+    const bool switched = takeCoding(coding, hdr);
     // A decoder that could not start (a coding switch on a frame of an unknown
     // resolution code) is started again by the next good frame.
-    if (resized || !codec_.isOpen())
+    if ((resized && !switched) || !codec_.isOpen())
         codec_.initialize(fs.width, fs.height, picture_.bitsPerPixel(), picture_.pitch());
     if (coding == kCodingH264Slice &&
         (!sameSize(sliceSize_, fs.width, fs.height) || hdr.ips() != sliceIps_)) {
@@ -107,14 +123,6 @@ FrameOutcome PaneFramePath::decodeH264(uint16_t coding, const CDataHdr& hdr, uin
         audioSink_->audioPart(paneIndex_, coding, hdr, parts.audio, parts.audioLength, codec_);
 
     const bool deinterlace = deinterlace_ && fs.height > 288;
-    const uint8_t* data = parts.video;
-    size_t dataLength = parts.videoLength;
-    H264Codec::VENDOR vendor = H264Codec::VENDOR::kRecorder;
-    if (coding == kCodingH264Slice) {
-        if (!prepareSliceData(hdr, payload, parts, &data, &dataLength))
-            return refuse("no parameter sets", hdr, coding);
-        vendor = H264Codec::VENDOR::kSlices;
-    }
     const AVFrame* decoded = codec_.Decode(vendor, data, dataLength, fs.width, fs.height,
                                            picture_.data(), picture_.capacity(), deinterlace);
     if (recorderSink_ && recorderSink_->isRecording(paneIndex_, hdr.ch()))
@@ -167,6 +175,7 @@ FrameOutcome PaneFramePath::decodeJpeg(const CDataHdr& hdr, uint8_t* payload, si
         resetLocked();
         return refuse("no picture memory", hdr, kCodingJpeg);
     }
+    takeCoding(kCodingJpeg, hdr);
     if (!jpeg_.decode(jpegStream_.get(), size_t(n), fs.width, fs.height, picture_.bitsPerPixel(),
                       picture_.pitch(), picture_.data(), picture_.capacity()))
         return FrameOutcome::kNoPicture;

@@ -95,6 +95,7 @@ class PaneFramePath {
                                 size_t length);
     FrameOutcome decodeH264(uint16_t coding, const CDataHdr& hdr, uint8_t* payload, size_t length);
     FrameOutcome decodeJpeg(const CDataHdr& hdr, uint8_t* payload, size_t length);
+    bool takeCoding(uint16_t coding, const CDataHdr& hdr);
     bool fitPicture(FrameSize fs, bool* changed);
     void record(uint16_t coding, const CDataHdr& hdr, const uint8_t* video, size_t videoLength,
                 const PayloadParts& parts);

@@ -1,5 +1,7 @@
 #include "media/PaneRecorder.h"
 
+#include <cstring>
+
 #include "foundation/ScopedLock.h"
 #include "media/CodeTables.h"
 
@@ -65,6 +67,7 @@ bool PaneRecorder::start(const std::string& path, int paneIndex, int channel, ui
     fileNumber_ = 1;
     files_.clear();
     counts_ = Counts{};
+    failure_.reset();
     coder_.reset();
     recording_ = openLocked(path);
     return recording_;
@@ -112,6 +115,27 @@ PaneRecorder::Counts PaneRecorder::counts() const {
     return counts_;
 }
 
+std::optional<PaneRecorder::Failure> PaneRecorder::failure() const {
+    Guard guard(lock_);
+    return failure_;
+}
+
+void PaneRecorder::setFailureHandler(FailureHandler handler) {
+    Guard guard(lock_);
+    onFailure_ = std::move(handler);
+}
+
+std::string PaneRecorder::failureText(const Failure& failure) {
+    return "Recording stopped: cannot write '" + failure.path + "' (" +
+           (failure.error ? std::strerror(failure.error) : "unknown error") + ")";
+}
+
+void PaneRecorder::failLocked(const std::string& path) {
+    recording_ = false;
+    failure_ = Failure{path, file_.lastError()};
+    if (onFailure_) onFailure_(*failure_);
+}
+
 bool PaneRecorder::isRecording(int paneIndex, int channel) {
     Guard guard(lock_);
     return recording_ && paneIndex == paneIndex_ && channel == channel_;
@@ -129,21 +153,24 @@ void PaneRecorder::writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hd
     }
     if (!file_.isOpen()) {
         // A write error finished the file: the recording has ended.
-        recording_ = false;
+        failLocked(files_.empty() ? firstPath_ : files_.back());
         return;
     }
     // Sound starts with the file's first picture. The file's sound stream has
     // the format of the coding the recording started with: sound of another
     // coding would not fit it, so it is left out.
-    if (videoInFile_ && coding == coding_ && audio && audioLength > 0 && file_.hasAudioStream())
+    if (videoInFile_ && coding == coding_ && audio && audioLength > 0 && file_.hasAudioStream()) {
         writeAudioLocked(audio, audioLength);
+        if (!file_.isOpen()) failLocked(files_.empty() ? firstPath_ : files_.back());
+    }
 }
 
 void PaneRecorder::writeAudioLocked(const uint8_t* audio, size_t length) {
     if (coding_ == kCodingH264Slice) {
         int16_t samples[CG723Coder::kBlockSamples];
         uint8_t pcm[CG723Coder::kBlockSamples * 2];
-        for (size_t at = 0; length - at >= CG723Coder::kBlockBytes; at += CG723Coder::kBlockBytes) {
+        for (size_t at = 0; length - at >= CG723Coder::kBlockBytes && file_.isOpen();
+             at += CG723Coder::kBlockBytes) {
             const int n = coder_.decode(audio + at, CG723Coder::kBlockBytes, samples,
                                         CG723Coder::kBlockSamples);
             if (n <= 0) return;
@@ -158,7 +185,7 @@ void PaneRecorder::writeAudioLocked(const uint8_t* audio, size_t length) {
         }
         return;
     }
-    for (size_t at = 0; length - at >= kAdpcmPiece; at += kAdpcmPiece) {
+    for (size_t at = 0; length - at >= kAdpcmPiece && file_.isOpen(); at += kAdpcmPiece) {
         if (file_.writeAudio(audio + at, kAdpcmPiece)) {
             ++counts_.audioChunks;
             counts_.bytes += kAdpcmPiece;
@@ -179,6 +206,7 @@ void PaneRecorder::formatChanged(int paneIndex, const CDataHdr& hdr, int width, 
     recording_ = false;
     const std::string next = nextPathLocked();
     recording_ = openLocked(next);
+    if (!recording_) failLocked(next);
 }
 
 }  // namespace media

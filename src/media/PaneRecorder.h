@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,7 +48,9 @@ RecordingAudio recordingAudio(uint16_t coding);
 //    naming: "-2", "-3", ... before the extension), opened with the new size
 //    and rate. The same naming continues a file whose index is full.
 //  - A write error ends the recording (the writer finalises what reached the
-//    disk); isRecording() turns false.
+//    disk), as does a next file that cannot be made; isRecording() turns
+//    false, failure() tells what happened and the failure handler is called,
+//    so that the user learns of it.
 //
 // Threads: start and stop from the owner's thread (the live view takes the
 // decode lock and the pane's lock around them, see DecodeLock.h); the sink
@@ -60,6 +63,19 @@ class PaneRecorder : public RecorderSink {
         uint64_t audioChunks = 0;  // audio chunks written
         uint64_t bytes = 0;        // of video and audio data written
     };
+    // Why a recording ended by itself.
+    struct Failure {
+        std::string path;  // the file that could not be written (or made)
+        int error = 0;     // its error number: ENOSPC, EFBIG, EIO, ...
+
+        bool operator==(const Failure&) const = default;
+    };
+    // Called once when a failure ends the recording: on the delivering thread,
+    // with the pane's lock and the recorder's own lock held. It may only note
+    // the failure or post it to another thread (the user-interface thread
+    // tells the user); it must not call into the recorder, take the decode
+    // lock or wait for the user-interface thread.
+    using FailureHandler = std::function<void(const Failure&)>;
 
     PaneRecorder();
     ~PaneRecorder() override;
@@ -80,6 +96,13 @@ class PaneRecorder : public RecorderSink {
     // Every file of this recording, in the order written.
     std::vector<std::string> files() const;
     Counts counts() const;
+    // The failure that ended the last recording, if one did (a stop after it
+    // keeps it); start clears it.
+    std::optional<Failure> failure() const;
+    // Set before start; any thread.
+    void setFailureHandler(FailureHandler handler);
+    // The line to show: "Recording stopped: cannot write 'PATH' (REASON)".
+    static std::string failureText(const Failure& failure);
 
     // RecorderSink: the delivering thread, with the pane's lock held.
     bool isRecording(int paneIndex, int channel) override;
@@ -95,6 +118,8 @@ class PaneRecorder : public RecorderSink {
     std::string nextPathLocked();
     // Writes a frame's sound in the recording's format (coding_).
     void writeAudioLocked(const uint8_t* audio, size_t length);
+    // The recording has ended by itself; `path` is the file concerned.
+    void failLocked(const std::string& path);
 
     mutable std::mutex lock_;
     DBAVIFile file_;                  // called only under lock_
@@ -111,6 +136,8 @@ class PaneRecorder : public RecorderSink {
     int fileNumber_ = 1;              // guarded by lock_
     std::vector<std::string> files_;  // guarded by lock_
     Counts counts_;                   // guarded by lock_
+    std::optional<Failure> failure_;  // guarded by lock_
+    FailureHandler onFailure_;        // guarded by lock_
 };
 
 }  // namespace media

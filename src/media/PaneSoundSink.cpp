@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/ScopedLock.h"
+#include "media/CodeTables.h"
 #include "media/H264Codec.h"
 #include "media/SoundOutput.h"
 #include "media/SoundOutputFrame.h"
@@ -42,9 +43,11 @@ void PaneSoundSink::setGate(std::function<bool()> gate) {
     gate_ = std::move(gate);
 }
 
-void PaneSoundSink::audioPart(int paneIndex, uint16_t /*coding*/, const CDataHdr& /*hdr*/,
+void PaneSoundSink::audioPart(int paneIndex, uint16_t coding, const CDataHdr& /*hdr*/,
                               const uint8_t* audio, size_t length, H264Codec& codec) {
-    if (!audio || length == 0) return;
+    // The recorder's coding 0 carries no sound to play (its audio part still
+    // goes into a recording).
+    if (!audio || length == 0 || coding == kCodingH264) return;
     Zu::ScopedLock guard(lock_);
     if (paneIndex != audioPane_ || !soundOn_) return;
     if (gate_ && !gate_()) {

@@ -12,8 +12,9 @@ class SoundOutput;
 namespace media {
 
 // Plays the sound of one view's audio pane: the frame path hands every audio
-// part to it, and it passes on those of the audio pane while sound is on,
-// decoded by recorder model (IMA ADPCM through the pane's codec for models 1
+// part to it, and it passes on those of the audio pane while sound is on
+// (never those of coding 0, which carries no sound to play), decoded by
+// recorder model (IMA ADPCM through the pane's codec for models 1
 // to 3, G.723 through its own speaker coder for models 4 to 9).
 //
 // Thread use: audioPart runs on the delivering threads with the pane's lock

@@ -1,6 +1,7 @@
 #include "media/SoundOutput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/ScopedLock.h"
@@ -22,6 +23,7 @@ SoundOutput::SoundOutput() : SoundOutput(&pulseBackend) {}
 SoundOutput::SoundOutput(BackendFactory factory) : factory_(std::move(factory)) {}
 
 SoundOutput::~SoundOutput() {
+    stopDevice();
     close();
 }
 
@@ -48,11 +50,20 @@ bool SoundOutput::open(int channels, int rate) {
         blockAlign_ = blockAlign;
         channels_ = channels;
         rate_ = rate;
+        backendChannels_ = backendRate_ = 0;
     }
     // Keep a working device; after a fallback to silence, look for a server again.
-    if (backend_ && !silentFallback_ && backend_->healthy() && backend_->open(channels, rate, this))
+    if (backend_ && !silentFallback_ && backend_->healthy() &&
+        backend_->open(channels, rate, this)) {
+        setBackendFormat(channels, rate);
         return true;
+    }
     backend_.reset();
+    connectLocked(channels, rate);
+    return true;
+}
+
+void SoundOutput::connectLocked(int channels, int rate) {
     if (factory_) backend_ = factory_();
     if (backend_ && !backend_->open(channels, rate, this)) backend_.reset();
     silentFallback_ = !backend_;
@@ -60,7 +71,13 @@ bool SoundOutput::open(int channels, int rate) {
         backend_ = std::make_unique<SilentSoundBackend>();
         backend_->open(channels, rate, this);
     }
-    return true;
+    setBackendFormat(channels, rate);
+}
+
+void SoundOutput::setBackendFormat(int channels, int rate) {
+    Zu::ScopedLock ring(ringLock_);
+    backendChannels_ = channels;
+    backendRate_ = rate;
 }
 
 bool SoundOutput::start() {
@@ -114,12 +131,116 @@ bool SoundOutput::restart() {
     return true;
 }
 
+// A decoding thread, with a pane's lock held: the ring only.
 bool SoundOutput::switchRate(int rate) {
-    if (this->rate() == rate) return true;
-    stop();
-    restart();
-    if (!open(1, rate)) return false;
-    return start();
+    if (rate <= 0 || rate > 384000) return false;
+    {
+        Zu::ScopedLock ring(ringLock_);
+        if (rate_ == rate) return true;
+        // As stop, restart (a quarter of the stopped ring's free space, that
+        // is of the whole ring, of silence first), open with one channel at
+        // `rate` keeping that write position, and start.
+        size_t head = ring_.size() / 4;
+        if (blockAlign_) head -= head % blockAlign_;
+        const size_t size = 2 * 2 * size_t(rate);
+        ring_.assign(size, 0);
+        writePos_ = head < size && head % 2 == 0 ? head : 0;
+        playPos_ = 0;
+        blockAlign_ = 2;
+        channels_ = 1;
+        rate_ = rate;
+        playing_ = true;
+    }
+    wakeDevice();
+    return true;
+}
+
+void SoundOutput::wakeDevice() {
+    Zu::ScopedLock guard(deviceLock_);
+    if (deviceQuit_) return;
+    devicePending_ = true;
+    if (!deviceThread_.joinable()) {
+        try {
+            deviceThread_ = std::thread(&SoundOutput::deviceLoop, this);
+        } catch (...) {
+            devicePending_ = false;
+            printf("SoundOutput::switchRate no device thread: the device keeps its rate\n");
+            return;
+        }
+    }
+    deviceWake_.notify_one();
+}
+
+void SoundOutput::settle() {
+    std::unique_lock<std::mutex> guard(deviceLock_);
+    deviceIdle_.wait(guard, [this] { return !devicePending_ && !deviceBusy_; });
+}
+
+void SoundOutput::stopDevice() {
+    std::thread device;
+    {
+        Zu::ScopedLock guard(deviceLock_);
+        deviceQuit_ = true;
+        device = std::move(deviceThread_);
+    }
+    deviceWake_.notify_all();
+    if (device.joinable()) device.join();
+}
+
+// The device thread.
+void SoundOutput::deviceLoop() {
+    std::unique_lock<std::mutex> guard(deviceLock_);
+    for (;;) {
+        deviceWake_.wait(guard, [this] { return deviceQuit_ || devicePending_; });
+        if (deviceQuit_) break;
+        devicePending_ = false;
+        deviceBusy_ = true;
+        guard.unlock();
+        {
+            Zu::ScopedLock control(controlLock_);
+            followRingLocked();
+        }
+        guard.lock();
+        deviceBusy_ = false;
+        deviceIdle_.notify_all();
+    }
+    devicePending_ = deviceBusy_ = false;
+    deviceIdle_.notify_all();
+}
+
+// The device thread, controlLock_ held.
+void SoundOutput::followRingLocked() {
+    int channels, rate;
+    bool playing;
+    {
+        Zu::ScopedLock ring(ringLock_);
+        if (ring_.empty()) return;  // closed since
+        if (backend_ && backendChannels_ == channels_ && backendRate_ == rate_) return;
+        channels = channels_;
+        rate = rate_;
+        playing = playing_;
+    }
+    if (!backend_) {
+        // Nothing opened the device yet: look for one here, off the frame path.
+        connectLocked(channels, rate);
+    } else if (silentFallback_) {
+        // No server answered the last open: stay silent, do not ask again.
+        backend_->open(channels, rate, this);
+        setBackendFormat(channels, rate);
+    } else if (backend_->healthy() && backend_->open(channels, rate, this)) {
+        setBackendFormat(channels, rate);
+    } else {
+        // The device went away or refused the rate: silence until the next
+        // open looks for a server again.
+        printf("SoundOutput::switchRate the %s device does not play %d per second; silent\n",
+               backend_->name(), rate);
+        backend_->close();
+        backend_ = std::make_unique<SilentSoundBackend>();
+        silentFallback_ = true;
+        backend_->open(channels, rate, this);
+        setBackendFormat(channels, rate);
+    }
+    if (playing) backend_->play();
 }
 
 bool SoundOutput::write(const void* bytes, size_t length) {
@@ -176,7 +297,8 @@ void SoundOutput::writeLocked(const uint8_t* bytes, size_t length) {
 
 void SoundOutput::pull(uint8_t* out, size_t length) {
     Zu::ScopedLock ring(ringLock_);
-    if (!playing_ || ring_.empty()) {
+    // Silence too while the device still plays the format before a switch.
+    if (!playing_ || ring_.empty() || backendChannels_ != channels_ || backendRate_ != rate_) {
         std::memset(out, 0, length);
         return;
     }
@@ -219,6 +341,7 @@ void SoundOutput::closeLocked() {
     writePos_ = playPos_ = 0;
     rate_ = channels_ = 0;
     blockAlign_ = 0;
+    backendChannels_ = backendRate_ = 0;
 }
 
 bool SoundOutput::isOpen() const {

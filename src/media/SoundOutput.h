@@ -1,10 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "media/SoundOutputBackend.h"
@@ -22,10 +24,16 @@
 // one, chosen at each open; the ring behaves the same either way (the silent
 // backend pulls nothing, so its play position stays put).
 //
-// Thread use: writes come from decoding threads; open, start, stop, restart
-// and close from the user-interface thread or a decoding thread switching the
-// rate. Every call is safe from any thread; none waits for the sound device
-// beyond the backend's connect time limit.
+// Thread use: writes and rate switches come from decoding threads, with a
+// pane's lock held: they touch only the ring and never wait for the sound
+// device. A rate switch reformats the ring at once and leaves the device to
+// the output's own device thread, which reopens the stream at the new rate
+// (the backend plays silence until then) and, when nothing was opened yet,
+// looks for a sound server. After a fall-back to silence a rate switch does
+// not look for a server again; the next `open` does. open, start, stop,
+// restart and close come from the user-interface thread; they may wait for
+// the device up to the backend's connect time limit. Every call is safe from
+// any thread.
 class SoundOutput : private SoundOutputSource {
   public:
     using BackendFactory = std::function<std::unique_ptr<SoundOutputBackend>()>;
@@ -61,8 +69,13 @@ class SoundOutput : private SoundOutputSource {
     // multiplied by 10, truncated toward zero and limited to -16384..16383.
     bool writeWithGain(const int16_t* samples, size_t lengthBytes, bool gain);
     // When the rate differs from `rate`: stop, restart, reopen with 1 channel
-    // at `rate`, start. True when the output runs at `rate` afterwards.
+    // at `rate`, start. True when the output runs at `rate` afterwards. The
+    // ring changes at once; the device follows on the device thread (see
+    // above): this never waits for it.
     bool switchRate(int rate);
+    // Waits until the device follows the last rate switch. Never on a
+    // decoding thread: it may wait up to the backend's connect time limit.
+    void settle();
     // Bytes from the write position to the play position; the whole ring when
     // both are 0.
     size_t freeSpace() const;
@@ -92,14 +105,36 @@ class SoundOutput : private SoundOutputSource {
     bool startLocked();                                     // controlLock_ held
     void stopLocked();                                      // controlLock_ held
     void closeLocked();                                     // controlLock_ held
+    // A backend from the factory at this format, or the silent one.
+    // controlLock_ held; may wait for a sound server.
+    void connectLocked(int channels, int rate);
+    // Notes the format the backend now plays (ringLock_ taken inside).
+    void setBackendFormat(int channels, int rate);
+    // The device thread: brings the backend to the ring's format.
+    void deviceLoop();
+    void followRingLocked();  // controlLock_ held
+    // Any thread; never waits for the device.
+    void wakeDevice();
+    void stopDevice();
 
     BackendFactory factory_;
 
-    // Control lock: open, start, stop, restart, close. Taken before ringLock_;
-    // never held by the backend's thread.
+    // Control lock: open, start, stop, restart, close, and the device
+    // thread's work. Taken before ringLock_; never held by the backend's
+    // thread, nor by a decoding thread.
     mutable std::mutex controlLock_;
     std::unique_ptr<SoundOutputBackend> backend_;  // guarded by controlLock_
     bool silentFallback_ = false;  // guarded by controlLock_; no server answered at the last open
+
+    // The device thread, made by the first rate switch and ended by the
+    // destructor. deviceLock_ guards the fields below; it is held only briefly.
+    std::mutex deviceLock_;
+    std::condition_variable deviceWake_;  // a rate switch waits for the device
+    std::condition_variable deviceIdle_;  // the device caught up
+    std::thread deviceThread_;            // guarded by deviceLock_
+    bool devicePending_ = false;          // guarded by deviceLock_
+    bool deviceBusy_ = false;             // guarded by deviceLock_
+    bool deviceQuit_ = false;             // guarded by deviceLock_
 
     // Ring lock: the ring and its positions; the backend's pull takes it.
     mutable std::mutex ringLock_;
@@ -110,4 +145,8 @@ class SoundOutput : private SoundOutputSource {
     int channels_ = 0;           // guarded by ringLock_
     int rate_ = 0;               // guarded by ringLock_
     bool playing_ = false;       // guarded by ringLock_
+    // The format the backend was opened with (written with controlLock_ held
+    // too); pull plays silence while it differs from the ring's.
+    int backendChannels_ = 0;  // guarded by ringLock_
+    int backendRate_ = 0;      // guarded by ringLock_
 };

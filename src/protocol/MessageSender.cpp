@@ -13,6 +13,12 @@ bool MessageSender::send(const void* data, size_t size) {
     return sendLocked(data, size);
 }
 
+MessageSender::TryResult MessageSender::trySend(const std::vector<uint8_t>& message) {
+    std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
+    if (!guard.owns_lock()) return TryResult::kBusy;
+    return sendLocked(message.data(), message.size()) ? TryResult::kSent : TryResult::kFailed;
+}
+
 bool MessageSender::sendLocked(const void* data, size_t size) {
     if (size > size_t(INT_MAX)) return false;
     return socket_.sendPacket(data, unsigned(size)) == int(size);

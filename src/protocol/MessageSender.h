@@ -24,6 +24,12 @@ class MessageSender {
     bool send(const std::vector<uint8_t>& message);
     bool send(const void* data, size_t size);
 
+    enum class TryResult { kSent, kBusy, kFailed };
+    // As send, but only when the send lock is free at once; kBusy (nothing
+    // written) while another message goes out, so that a caller holding a
+    // lock that senders take never waits for them.
+    TryResult trySend(const std::vector<uint8_t>& message);
+
     // Holds the send lock for as long as it lives, for a message sent in
     // several pieces (the firmware stream holds it from its announcement to its
     // last raw byte). Nothing else is written meanwhile; other senders wait.

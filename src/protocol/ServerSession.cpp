@@ -416,8 +416,7 @@ bool ServerSession::hasServerInfo() const {
 
 protocol::ModelCounts ServerSession::counts() const {
     Zu::ScopedLock<std::mutex> guard(lock_);
-    if (!hasServerInfo_) return {};
-    return protocol::modelCounts(serverInfo_.modelCode, serverInfo_.variant);
+    return counts_;
 }
 
 int ServerSession::cameraCount() const {
@@ -522,16 +521,19 @@ void ServerSession::setTimeLimitsForTest(const SocketClient::TimeLimits& limits,
 // Command connection thread.
 void ServerSession::handleServerInfo(const protocol::ServerInfo& info) {
     const bool versionKnown = info.protocolVersion == 1;
+    const protocol::ModelCounts counts = protocol::modelCounts(info.modelCode, info.variant);
     if (versionKnown) {
         Zu::ScopedLock<std::mutex> guard(lock_);
         serverInfo_ = info;
         hasServerInfo_ = true;
         firmware_ = info.firmware;
+        // An unsupported model code leaves the counts as they were.
+        if (counts.known) counts_ = counts;
     }
     listener_.onServerInfo(info);
     if (!versionKnown) {
         report(protocol::text::kInvalidProtocolVersion);
-    } else if (!protocol::modelCounts(info.modelCode, info.variant).known) {
+    } else if (!counts.known) {
         char text[64];
         snprintf(text, sizeof text, protocol::text::kUnsupportedModel, int(info.modelCode));
         report(text);

@@ -211,10 +211,12 @@ class ServerSession {
     bool isInitialising() const;
     // The secondary connection exists and is logged in.
     bool isLoggedIn(Link link) const;
-    // The recorder's description (zeros before it arrived) and what its model
-    // code says.
+    // The recorder's description (zeros before it arrived).
     protocol::ServerInfo serverInfo() const;
     bool hasServerInfo() const;
+    // The entry's counts: those of the last description whose model code is
+    // known. A later description with an unsupported code keeps them (it is
+    // reported), as does a reconnect; `known` is false before any.
     protocol::ModelCounts counts() const;
     // The recorder's cameras: its model's count, or the command connection's
     // channel count for a model code the table does not know (0 without a
@@ -294,6 +296,7 @@ class ServerSession {
     bool disconnecting_ = false;              // guarded by lock_: disconnectAll is running
     bool hasServerInfo_ = false;              // guarded by lock_
     protocol::ServerInfo serverInfo_;         // guarded by lock_
+    protocol::ModelCounts counts_;            // guarded by lock_
     std::string firmware_;                    // guarded by lock_
     bool testLimits_ = false;                 // guarded by lock_: setTimeLimitsForTest was called
     SocketClient::TimeLimits commandLimits_;  // guarded by lock_

@@ -130,13 +130,26 @@ void SocketClient::run() {
 
 // Connection thread, after a silent wait limit. False ends the connection.
 bool SocketClient::keepAliveCheck() {
-    if (busy_) return true;
+    if (busy_) return true;  // a first look, without the lock
     Zu::DateTime now;
     now.setNow();
     if (int64_t(now.seconds()) - lastReceived_.seconds() <= limits_.idleSeconds) return true;
-    if (!sendHeaderOnly(protocol::type::kKeepAlive)) {
-        printf("SocketClient::run failed to send the keep-alive probe\n");
-        return false;
+    // Decided under the reply lock, and the probe sent while it is held, so
+    // that no long request (which marks itself busy under this lock before it
+    // is sent) starts between the test and the probe. The send lock is only
+    // tried: a message on its way out, or the firmware stream (which holds the
+    // send lock when it marks itself busy), is not waited for; the probe then
+    // waits for the next silent wait limit.
+    Zu::ScopedLock<std::mutex> guard(replyLock_);
+    if (busy_) return true;
+    switch (sender_.trySend(protocol::headerMessage(protocol::type::kKeepAlive))) {
+        case protocol::MessageSender::TryResult::kBusy:
+            return true;
+        case protocol::MessageSender::TryResult::kFailed:
+            printf("SocketClient::run failed to send the keep-alive probe\n");
+            return false;
+        case protocol::MessageSender::TryResult::kSent:
+            break;
     }
     probeOutstanding_ = true;
     return true;

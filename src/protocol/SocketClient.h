@@ -282,7 +282,8 @@ class SocketClient : public Zu::Thread {
 
     // The reply lock: guards busy_ and the socket limit changes of the long
     // requests (7, 43, 103) and their replies (8, 44, 104). Held only for
-    // those changes, never across a send or a receive.
+    // those changes and for the keep-alive's decision and probe (which only
+    // tries the send lock), never across a receive or another send.
     mutable std::mutex replyLock_;
     std::atomic<bool> busy_{false};  // written under replyLock_; read without it for a first look
 

@@ -1,8 +1,8 @@
 #include "shell/ServerRegistry.h"
 
-#include <unistd.h>
-
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "foundation/IniFile.h"
 #include "foundation/PasswordCipher.h"
@@ -22,34 +22,80 @@ bool hasBlankEnds(const std::string& text) {
                              std::isspace(static_cast<unsigned char>(text.back())));
 }
 
+// The file as a store. A missing file is an empty store; false, with the
+// reason in *error, when the file exists but cannot be read.
+bool readStore(const std::string& path, Zu::IniFile* store, std::string* error) {
+    std::string text;
+    const int failure = Zu::readWholeFile(path, &text);
+    if (failure == ENOENT) return true;
+    if (failure != 0) {
+        *error = "Cannot read '" + path + "': " + std::strerror(failure);
+        return false;
+    }
+    if (store->parse(text) != 0) {
+        *error = "Cannot read '" + path + "': a key comes before the first [section]";
+        return false;
+    }
+    return true;
+}
+
+// The section as a server; empty *reason when it is one.
+ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std::string* reason) {
+    ServerRecord r;
+    r.name = section;
+    reason->clear();
+    bool passwordRead = true;
+    for (const std::string& key : store.keyNames(section)) {
+        const std::string value = store.getString(section, key, "");
+        if (key == "ip") {
+            r.host = value;
+        } else if (key == "port") {
+            r.port = store.getInt(section, key, 0);
+        } else if (key == "username") {
+            r.userName = value;
+        } else if (key == "password") {
+            passwordRead = Zu::PasswordCipher::decode(value, &r.password);
+        } else if (key == "auto_connect") {
+            r.autoConnect = value == "Yes";
+        }
+    }
+    if (r.name.empty()) {
+        *reason = "no name";
+    } else if (r.host.empty()) {
+        *reason = "no address";
+    } else if (r.userName.empty()) {
+        *reason = "no user name";
+    } else if (r.port <= 0 || r.port > 65535) {
+        *reason = "port is not 1 to 65535";
+    } else if (!passwordRead) {
+        *reason = "its password cannot be deciphered";
+    } else {
+        // An entry that loads must save back as it is.
+        *reason = validate(r);
+    }
+    return r;
+}
+
 }  // namespace
 
-std::vector<ServerRecord> load(const std::string& path) {
+std::vector<ServerRecord> load(const std::string& path, LoadReport* report) {
+    LoadReport local;
+    LoadReport& out = report ? *report : local;
+    out = LoadReport{};
     std::vector<ServerRecord> servers;
-    if (::access(path.c_str(), F_OK) != 0) return servers;
-    Zu::IniFile ini;
-    ini.read(path);
-    for (const std::string& section : ini.sectionNames()) {
-        ServerRecord r;
-        r.name = section;
-        for (const std::string& key : ini.keyNames(section)) {
-            const std::string value = ini.getString(section, key, "");
-            if (key == "ip") {
-                r.host = value;
-            } else if (key == "port") {
-                r.port = ini.getInt(section, key, 0);
-            } else if (key == "username") {
-                r.userName = value;
-            } else if (key == "password") {
-                std::string plain;
-                if (Zu::PasswordCipher::decode(value, &plain)) r.password = plain;
-            } else if (key == "auto_connect") {
-                r.autoConnect = value == "Yes";
-            }
+    Zu::IniFile store;
+    if (!readStore(path, &store, &out.error)) {
+        out.readable = false;
+        return servers;
+    }
+    for (const std::string& section : store.sectionNames()) {
+        std::string reason;
+        ServerRecord r = recordOf(store, section, &reason);
+        if (reason.empty()) {
+            servers.push_back(std::move(r));
+        } else {
+            out.skipped.push_back({section, reason});
         }
-        if (r.name.empty() || r.host.empty() || r.userName.empty() || r.port <= 0 || r.port > 65535)
-            continue;
-        servers.push_back(std::move(r));
     }
     return servers;
 }
@@ -72,19 +118,42 @@ std::string validate(const ServerRecord& r) {
     return {};
 }
 
-bool save(const std::string& path, const std::vector<ServerRecord>& servers) {
-    Zu::IniFile ini;
+bool save(const std::string& path, const std::vector<ServerRecord>& servers, std::string* error) {
+    std::string ignored;
+    std::string& why = error ? *error : ignored;
+    why.clear();
+    Zu::IniFile out;
     for (const ServerRecord& r : servers) {
-        if (!validate(r).empty()) return false;
+        why = validate(r);
+        if (!why.empty()) return false;
         std::string hex;
-        if (!Zu::PasswordCipher::encode(r.password, &hex)) return false;
-        ini.setString(r.name, "ip", r.host);
-        ini.setInt(r.name, "port", r.port);
-        ini.setString(r.name, "username", r.userName);
-        ini.setString(r.name, "password", hex);
-        ini.setString(r.name, "auto_connect", r.autoConnect ? "Yes" : "No");
+        if (!Zu::PasswordCipher::encode(r.password, &hex)) {
+            why = "The password cannot be stored as it is (blanks at its ends?).";
+            return false;
+        }
+        out.setString(r.name, "ip", r.host);
+        out.setInt(r.name, "port", r.port);
+        out.setString(r.name, "username", r.userName);
+        out.setString(r.name, "password", hex);
+        out.setString(r.name, "auto_connect", r.autoConnect ? "Yes" : "No");
     }
-    return ini.write(path, 0600) == 0;
+    // What the present file holds beyond the servers stays: a file that cannot
+    // be read is not written over, and entries that are not servers are kept.
+    Zu::IniFile present;
+    if (!readStore(path, &present, &why)) return false;
+    for (const std::string& section : present.sectionNames()) {
+        if (out.hasSection(section)) continue;  // replaced by a server of that name
+        std::string reason;
+        recordOf(present, section, &reason);
+        if (reason.empty()) continue;  // a server the caller left out: removed
+        for (const std::string& key : present.keyNames(section))
+            out.setString(section, key, present.getString(section, key, ""));
+    }
+    if (out.write(path, 0600) != 0) {
+        why = "Failed to save " + path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace shell::ServerRegistry

@@ -328,6 +328,64 @@ TEST(ConfigSave, UnusableUserTableIsRefusedBySaveAndSend) {
     EXPECT_EQ(veyra_test::readFile(path), before);  // the old file is kept
 }
 
+TEST(ConfigSave, ALineBreakInANameIsRefusedBySaveAndSend) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("dvr_config");
+    ASSERT_EQ(Config().save(path), Config::kSaved);
+    const std::string before = veyra_test::readFile(path);
+
+    Config config;
+    config.system.name = "DVR\n[ZENDFLAG]\nendFlag = 1";
+    std::string text = "unchanged";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(config.saveText(&text), Config::kLineBreak);
+    EXPECT_EQ(config.save(path), Config::kLineBreak);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(veyra_test::readFile(path), before);
+}
+
+// The document's values are trimmed when read: a password with blanks at its
+// ends would come back changed after the round trip, so it is refused.
+TEST(ConfigSave, PasswordsWithBlanksAtTheirEndsAreRefused) {
+    struct Case {
+        const char* what;
+        void (*set)(Config&);
+    };
+    const Case cases[] = {
+        {"user, blank in front", [](Config& c) { c.users.setUser(3, "Op", " pw", 0); }},
+        {"user, tab behind", [](Config& c) { c.users.setUser(0, "Admin", "pw\t", 1); }},
+        {"FTP", [](Config& c) { c.ftp.password = "ftp "; }},
+        {"mail", [](Config& c) { c.mail.password = " mail"; }},
+        {"DDNS", [](Config& c) { c.network.ddns.password = "ddns "; }},
+    };
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("dvr_config");
+    ASSERT_EQ(Config().save(path), Config::kSaved);
+    const std::string before = veyra_test::readFile(path);
+    for (const Case& c : cases) {
+        Config config;
+        c.set(config);
+        std::string text = "unchanged";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(config.saveText(&text), Config::kPasswordFailed) << c.what;
+        EXPECT_EQ(config.save(path), Config::kPasswordFailed) << c.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(text, "unchanged") << c.what;
+        EXPECT_EQ(veyra_test::readFile(path), before) << c.what;
+    }
+    // Blanks inside a password are kept.
+    Config inside;
+    inside.users.setUser(3, "Op", "two words", 0);
+    inside.ftp.password = "f t p";
+    std::string text;
+    ASSERT_EQ(inside.saveText(&text), Config::kSaved);
+    Config back;
+    ASSERT_EQ(back.loadText(text), Config::kLoaded);
+    EXPECT_EQ(back.users.password(3), "two words");
+    EXPECT_EQ(back.ftp.password, "f t p");
+}
+
 bool refuseFtp(const std::string& password, std::string* hex, int minWidth) {
     if (password == "ftp-secret") return false;
     return Zu::PasswordCipher::encode(password, hex, minWidth);

@@ -47,7 +47,8 @@ int Simulator::stop() {
 }
 
 bool Simulator::start(const std::vector<std::string>& args, const std::string& scenario) {
-    std::vector<std::string> argv = {DVRSIM_PROGRAM, "--port", "0"};
+    std::vector<std::string> argv = launcher_;
+    argv.insert(argv.end(), {DVRSIM_PROGRAM, "--port", "0"});
     bool discoveryGiven = false;
     for (const auto& a : args)
         discoveryGiven = discoveryGiven || a == "--discovery-port";

@@ -32,6 +32,9 @@ class Simulator {
     // Starts it with the extra arguments (and --scenario when the text is
     // not empty) and reads its "listening" line. The line is kept.
     bool start(const std::vector<std::string>& args = {}, const std::string& scenario = {});
+    // A command that start runs the simulator under ("prlimit", "--fsize=N",
+    // "--"); none by default.
+    void runUnder(std::vector<std::string> launcher) { launcher_ = std::move(launcher); }
     int port() const { return port_; }
     int discoveryPort() const { return discovery_; }
     const std::string& line() const { return line_; }
@@ -46,6 +49,7 @@ class Simulator {
     bool running_ = false;
     veyra_test::TempDir dir_;
     veyra_test::BackgroundProcess process_;
+    std::vector<std::string> launcher_;
     std::string line_;
     int port_ = -1;
     int discovery_ = -1;

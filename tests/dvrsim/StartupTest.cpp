@@ -40,6 +40,26 @@ TEST(Startup, DurationEndsItWithZero) {
     EXPECT_EQ(r.out.find("veyra-dvrsim listening on 127.0.0.1:"), 0u) << r.out;
 }
 
+// A journal that reaches the file-size limit loses its further lines; the
+// simulator goes on serving and ends cleanly.
+TEST(Startup, AJournalPastTheFileSizeLimitFailsItsWritesNotTheSimulator) {
+    if (!veyra_test::haveProgram("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is missing";
+    constexpr long kLimit = 1024;
+    Simulator sim;
+    sim.runUnder({"prlimit", "--fsize=" + std::to_string(kLimit), "--"});
+    ASSERT_TRUE(sim.start({"--journal", sim.journalPath()}));
+    // Each login journals a few hundred bytes.
+    for (int i = 0; i < 6; ++i) {
+        Session s;
+        ASSERT_TRUE(openSession(sim.port(), &s)) << "session " << i;
+        EXPECT_TRUE(s.accepted());
+    }
+    const std::string journal = veyra_test::readFile(sim.journalPath());
+    EXPECT_GT(journal.size(), size_t(kLimit / 2));
+    EXPECT_LE(journal.size(), size_t(kLimit));
+    EXPECT_EQ(sim.stop(), 0);
+}
+
 TEST(Startup, BadArgumentsAreRefusedWithAReason) {
     veyra_test::TempDir dir;
     const std::string bad = dir.file("bad.ini");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/IniFile.h"
+#include "foundation/ProcessSignals.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -68,6 +70,13 @@ TEST(IniFileParse, KeyBeforeAnyHeaderFails) {
     EXPECT_TRUE(empty.sectionNames().empty());
 }
 
+TEST(IniFileParse, AByteOrderMarkAtTheStartIsSkipped) {
+    Zu::IniFile ini;
+    ASSERT_EQ(ini.parse("\xEF\xBB\xBF[S]\nk = 1\n"), 0);
+    EXPECT_EQ(ini.getString("S", "k", "-"), "1");
+    EXPECT_EQ(ini.sectionNames(), std::vector<std::string>{"S"});
+}
+
 TEST(IniFileWrite, SortsByteWiseWithTheEndMarkerLast) {
     Zu::IniFile ini;
     ini.setInt("ZENDFLAG", "endFlag", 1);
@@ -96,7 +105,37 @@ TEST(IniFileWrite, LongValueIsWrittenWhole) {
     EXPECT_EQ(back.getString("USER", "password", ""), value);
 }
 
-TEST(IniFileWrite, FailedWriteKeepsTheOldFile) {
+// A write that fails part-way (here at the file-size limit, which binds root
+// too) keeps the old file whole: the new text goes to a temporary file that is
+// dropped, never over the old one.
+TEST(IniFileWrite, AWriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("keep.ini");
+    ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Zu::initProcessSignals();  // EFBIG instead of SIGXFSZ
+        rlimit lim{};
+        getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(3);
+        Zu::IniFile ini;
+        ini.setString("S", "k", std::string(4096, 'n'));
+        _exit(ini.write(path) == -1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report failure";
+    EXPECT_EQ(readFile(path), "[S]\nk = old\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.ini"}) << "no temporary file is left";
+}
+
+TEST(IniFileWrite, AnUnwritableFolderKeepsTheOldFile) {
     TempDir dir;
     const std::string path = dir.file("keep.ini");
     ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
@@ -119,20 +158,23 @@ TEST(IniFileWrite, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(readFile(path), "[S]\nk = old\n");
 }
 
-TEST(IniFileWrite, ReplacesAtomicallyWithTheRequestedMode) {
+TEST(IniFileWrite, ReplacesAtomicallyPrivateUnlessAskedOtherwise) {
     TempDir dir;
     const std::string path = dir.file("secret.ini");
     ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    // Whoever writes a store without naming a mode gets a private file: it may
+    // hold enciphered passwords.
     Zu::IniFile ini;
-    ini.setString("S", "k", "new");
-    ASSERT_EQ(ini.write(path, 0600), 0);
+    ini.setString("S", "password", "A1B2");
+    ASSERT_EQ(ini.write(path), 0);
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(readFile(path), "[S]\nk = new\n");
-    // Without a mode the file gets the ordinary 0644.
+    EXPECT_EQ(readFile(path), "[S]\npassword = A1B2\n");
+    // A caller may ask for a readable file.
     Zu::IniFile again;
-    ASSERT_EQ(again.write(dir.file("plain.ini")), 0);
+    ASSERT_EQ(again.write(dir.file("plain.ini"), 0644), 0);
     ASSERT_EQ(stat(dir.file("plain.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     // No temporary file is left behind.
@@ -141,6 +183,40 @@ TEST(IniFileWrite, ReplacesAtomicallyWithTheRequestedMode) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"plain.ini", "secret.ini"}));
+}
+
+// A line break inside a name or value would add lines, even sections, to the
+// file: such a store is refused whole and the old file stays.
+TEST(IniFileWrite, LineBreaksInNamesOrValuesAreRefused) {
+    struct Case {
+        const char* what;
+        std::string section, key, value;
+    };
+    const Case cases[] = {
+        {"value with LF", "S", "k", "x\n[Admin]\npassword = 0000"},
+        {"value with CR", "S", "k", "x\ry = 1"},
+        {"key with LF", "S", "k\n[T]", "v"},
+        {"section with CR LF", "S\r\n[T]", "k", "v"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("store.ini");
+    ASSERT_TRUE(writeFile(path, "[S]\nk = old\n"));
+    for (const Case& c : cases) {
+        Zu::IniFile ini;
+        ini.setString("Fine", "k", "v");
+        ini.setString(c.section, c.key, c.value);
+        EXPECT_TRUE(ini.hasLineBreaks()) << c.what;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ini.write(path), -1) << c.what;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("refused"), std::string::npos) << c.what;
+        EXPECT_EQ(out.find("0000"), std::string::npos) << "values are not printed";
+        EXPECT_EQ(readFile(path), "[S]\nk = old\n") << c.what;
+    }
+    Zu::IniFile plain;
+    plain.setString("S", "k", "tab\there");
+    EXPECT_FALSE(plain.hasLineBreaks());
+    EXPECT_EQ(plain.write(path), 0);
 }
 
 TEST(IniFileRead, ReadOverALoadedStoreReplacesItAndMissingFileFails) {

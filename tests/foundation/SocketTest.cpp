@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,7 +139,9 @@ TEST(TcpSocketResults, SendCutShortByTheTimeLimitClosesTheSocket) {
     EXPECT_EQ(pair.client.socketDescriptor(), -1);
     EXPECT_FALSE(pair.client.isConnected());
     // The peer sees the stream end after the part that went out.
-    struct timeval limit {10, 0};
+    struct timeval limit {
+        10, 0
+    };
     ::setsockopt(pair.peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     size_t got = 0;
     char buf[65536];
@@ -219,6 +222,61 @@ TEST(TcpSocketStop, StopWakesABlockedReceivePromptly) {
         EXPECT_LT(worker.ended - t0, std::chrono::milliseconds(100)) << "limit " << limit;
         EXPECT_LT(worker.result, 0);
         EXPECT_EQ(pair.client.socketDescriptor(), -1);
+    }
+}
+
+// A socket whose test body plays the calls that use the descriptor.
+class SharedSocket : public Zu::TcpSocket {
+  public:
+    using Zu::AbstractSocket::acquire;
+    using Zu::AbstractSocket::closeIfCurrent;
+    using Zu::AbstractSocket::release;
+};
+
+bool isOpenDescriptor(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// Closing from another thread shuts the connection down at once (the peer
+// sees its end), but the number stays taken while a call still uses it, so
+// that the call never reads or polls a number the process has reused.
+TEST(TcpSocketClose, TheDescriptorIsReleasedOnlyAfterItsLastUserHasLeft) {
+    struct Case {
+        const char* what;
+        void (*close)(SharedSocket&, int fd);
+    };
+    const Case cases[] = {
+        {"close from another thread", [](SharedSocket& s, int) { s.close(); }},
+        {"the worker closes on a hard error",
+         [](SharedSocket& s, int fd) { s.closeIfCurrent(fd); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Zu::TcpServer server;
+        ASSERT_EQ(server.listen("127.0.0.1", 0), 0);
+        SharedSocket s;
+        s.setTimeout(5, 0);
+        ASSERT_EQ(s.connectToHost("127.0.0.1", server.port()), 0);
+        const int peer = server.accept(2000);
+        ASSERT_GE(peer, 0);
+
+        const int fd = s.acquire();  // two calls use the descriptor
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(s.acquire(), fd);
+        c.close(s, fd);
+        EXPECT_EQ(s.socketDescriptor(), -1);
+        char byte;
+        EXPECT_EQ(::recv(peer, &byte, 1, 0), 0) << "the peer sees the end at once";
+        EXPECT_TRUE(isOpenDescriptor(fd)) << "released while two calls use it";
+        // A socket made meanwhile gets another number.
+        ASSERT_EQ(s.create(), 0);
+        EXPECT_NE(s.socketDescriptor(), fd);
+        s.release();
+        EXPECT_TRUE(isOpenDescriptor(fd)) << "released while one call uses it";
+        s.release();
+        EXPECT_FALSE(isOpenDescriptor(fd)) << "kept after its last user left";
+        EXPECT_TRUE(isOpenDescriptor(s.socketDescriptor())) << "the new socket stays";
+        ::close(peer);
     }
 }
 

@@ -281,8 +281,10 @@ TEST_F(PaneFramePathTest, BadRecorderFramesAreDropped) {
 }
 
 // A frame that is refused changes nothing: not the picture's size or bytes,
-// not the decoder, not the format of a recording (which would start a new
-// file). Each bad frame comes with another resolution code than the pane's.
+// not the decoder or the pane's coding (a restart would lose the stream's
+// reference pictures), not the format of a recording (which would start a new
+// file). Each bad frame comes with another resolution code than the pane's,
+// some with another coding too.
 TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
     makeStream(352, 240, 3, 3);
     media::PaneFramePath path(0, 24);
@@ -291,12 +293,19 @@ TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
     recorder.channel = 0;
     path.setSinks(nullptr, nullptr, &recorder);
     ASSERT_EQ(put(path, units_[0], 2, 0, 2, 0), FrameOutcome::kPresented);
+    int firstStarts;
+    {
+        Zu::ScopedLock<std::mutex> l(path.lock());
+        firstStarts = path.codec().initializeCount();
+    }
 
     Bytes tooMuchAudio = video_test::recorderPayload(units_[1], 0);
     tooMuchAudio[0] = 0x0F;  // 15 x 1024 bytes of audio claimed
     Bytes longSlice(200, 0);
     longSlice[0] = 0xFF;  // slice length past the payload
     longSlice[1] = 0x01;
+    Bytes wrongJpeg(200, 0);  // its picture header announces 16 x 16
+    wrongJpeg[4] = wrongJpeg[5] = 1;
     struct {
         const char* what;
         uint16_t coding;
@@ -306,6 +315,8 @@ TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
         {"coding 2, audio count past the frame", 2, 0x11, &tooMuchAudio},
         {"coding 5, slice length past the payload", 5, 0x01, &longSlice},
         {"coding 5 again, back at another size", 5, 0x01, &longSlice},
+        {"coding 4, JPEG size differs from the resolution", 4, 0x01, &wrongJpeg},
+        {"coding 0, audio count past the frame", 0, 0x11, &tooMuchAudio},
     };
     uint8_t res = 0;  // 704 x 480, then 704 x 576, ... never the pane's 352 x 240
     for (const auto& c : cases) {
@@ -328,11 +339,14 @@ TEST_F(PaneFramePathTest, RefusedFramesOfAnotherSizeLeaveThePaneAsItWas) {
                         path.picture().data() + size_t(path.picture().pitch()) * 240),
                   before)
             << c.what;
-        if (c.coding == 2) {
-            EXPECT_EQ(path.codec().initializeCount(), starts) << c.what;
-        }
+        EXPECT_EQ(path.codec().initializeCount(), starts) << c.what;
+        EXPECT_EQ(path.coding(), 2) << c.what;
     }
     EXPECT_TRUE(recorder.formats.empty()) << "no recording format change from refused frames";
+    // The stream goes on from its reference pictures: the next P frame decodes.
+    EXPECT_EQ(put(path, units_[1], 2, 0, 2, 0), FrameOutcome::kPresented);
+    Zu::ScopedLock<std::mutex> l(path.lock());
+    EXPECT_EQ(path.codec().initializeCount(), firstStarts);
 }
 
 // A coding switch on a frame with an unknown resolution code cannot start the

@@ -2,6 +2,9 @@
 // it as the frame path hands them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "AviTestHelpers.h"
 #include "media/CodeTables.h"
 #include "media/PaneRecorder.h"
 #include "support/RiffWalker.h"
@@ -125,6 +128,59 @@ TEST(PaneRecorder, ASizeOrRateChangeGoesOnInTheNextFile) {
     EXPECT_EQ(first.width, 352u);
     EXPECT_EQ(second.width, 704u);
     EXPECT_EQ(second.usPerFrame, 133333u);  // 7.5 frames per second
+}
+
+// A write that fails (here at the file-size limit, as on a full disk) ends
+// the recording, and the recorder says so once, with the file and the reason,
+// so that the user learns of it; the file keeps what reached the disk. The
+// same for the next file of a recording that cannot be made.
+TEST(PaneRecorder, ARecordingEndedByAFailedWriteIsReported) {
+    using Failure = media::PaneRecorder::Failure;
+    veyra_test::TempDir dir;
+    media::PaneRecorder recorder;
+    std::vector<Failure> reported;
+    recorder.setFailureHandler([&reported](const Failure& f) { reported.push_back(f); });
+    const std::vector<uint8_t> big(50000, 0x42);
+    const std::vector<uint8_t> sound(48 * 4, 0x11);
+    auto frame = [&](int i) {
+        const bool key = i % 10 == 0;
+        recorder.writeFrame(kPane, media::kCodingH264Slice, frameHeader(key), big.data(),
+                            big.size(), key, sound.data(), sound.size());
+    };
+
+    const std::string full = dir.file("full.avi");
+    ASSERT_TRUE(recorder.start(full, kPane, kChannel, media::kCodingH264Slice, 352, 240, 1));
+    {
+        avi_test::FileSizeLimit cap(300000);
+        for (int i = 0; i < 100 && recorder.isRecording(); ++i)  // 5 MB of pictures
+            frame(i);
+    }
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], (Failure{full, EFBIG}));
+    EXPECT_EQ(recorder.failure(), reported[0]);
+    EXPECT_EQ(media::PaneRecorder::failureText(reported[0]),
+              "Recording stopped: cannot write '" + full + "' (File too large)");
+    frame(10);
+    EXPECT_EQ(reported.size(), 1u) << "reported once";
+    recorder.stop();
+    EXPECT_EQ(recorder.failure(), reported[0]) << "a stop afterwards keeps the reason";
+    const auto info = veyra_test::walkAvi(full);
+    ASSERT_TRUE(info.ok()) << info.errorText();
+    EXPECT_GT(info.streams.at(0).entries.size(), 0u);
+
+    // A size change goes on in a next file, which cannot be made.
+    const std::string gate = dir.file("gate.avi");
+    ASSERT_TRUE(recorder.start(gate, kPane, kChannel, media::kCodingH264Slice, 352, 240, 1));
+    EXPECT_FALSE(recorder.failure()) << "start clears it";
+    frame(0);
+    {
+        avi_test::FileSizeLimit cap(100);
+        recorder.formatChanged(kPane, frameHeader(true, 2), 704, 480);
+    }
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1], (Failure{dir.file("gate-2.avi"), EFBIG}));
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ class PaneSoundSinkTest : public ::testing::Test {
     size_t played() const { return output.writePosition(); }
     // Bytes of `bytes / 16` IMA ADPCM blocks (a valid 4-byte block header, then
     // codes); the same bytes serve as G.723 codes.
-    void feed(int pane, size_t bytes) {
+    void feed(int pane, size_t bytes, uint16_t coding = 5) {
         std::vector<uint8_t> audio(bytes, 0x5A);
         for (size_t b = 0; b + 16 <= bytes; b += 16)
             audio[b] = audio[b + 1] = audio[b + 2] = audio[b + 3] = 0;
-        sink.audioPart(pane, 5, CDataHdr(), audio.data(), audio.size(), codec);
+        sink.audioPart(pane, coding, CDataHdr(), audio.data(), audio.size(), codec);
     }
 
     SoundOutput output;
@@ -58,6 +58,20 @@ TEST_F(PaneSoundSinkTest, ModelsOneToThreeDecodeThroughThePanesCodecAtEightThous
     const size_t before = played();
     feed(2, 32);  // two 16-byte IMA ADPCM blocks of 25 samples
     EXPECT_EQ(played() - before, 100u);
+}
+
+TEST_F(PaneSoundSinkTest, CodingZeroCarriesNoSoundToPlay) {
+    sink.setModel(2);
+    output.switchRate(16000);
+    const size_t before = played();
+    feed(2, 32, 0);
+    EXPECT_EQ(played(), before) << "coding 0 sound was played";
+    EXPECT_EQ(output.rate(), 16000) << "coding 0 sound switched the output";
+    feed(2, 32, 2);
+    EXPECT_EQ(output.rate(), 8000) << "coding 2 sound is played";
+    const size_t switched = played();
+    feed(2, 32, 2);
+    EXPECT_EQ(played() - switched, 100u) << "two blocks of 25 samples";
 }
 
 TEST_F(PaneSoundSinkTest, AClosedGateSwitchesTheAudioPaneOff) {

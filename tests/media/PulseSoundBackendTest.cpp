@@ -131,6 +131,7 @@ TEST_F(PulseSoundBackendTest, AToneWrittenToTheRingReachesTheSink) {
 
     // Switching to 8000 samples per second reopens the stream on the same server.
     ASSERT_TRUE(out.switchRate(8000));
+    out.settle();
     ASSERT_STREQ(out.backendName(), "pulse");
     auto b = tone(440, 8000, 2.0);
     ASSERT_TRUE(out.write(b.data(), b.size() * 2));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "media/CG723Coder.h"
@@ -258,6 +262,130 @@ TEST_F(SoundOutputTest, FallsBackToSilenceWhenNoDeviceAnswers) {
     EXPECT_STREQ(failing.backendName(), "fake");
 }
 
+// A device whose open at one rate does not return until the test lets it,
+// as a sound server that is slow to answer; it notes the thread of each call.
+struct SlowDevice {
+    std::mutex lock;
+    std::condition_variable changed;
+    int stuckRate = 0;      // guarded by lock: open at this rate waits for release
+    bool released = false;  // guarded by lock
+    bool gone = false;      // guarded by lock: every open fails
+    int made = 0;           // guarded by lock: backends the factory gave
+    std::vector<std::pair<int, std::thread::id>> opens;  // guarded by lock: (rate, thread)
+
+    void release() {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+class SlowBackend : public SoundOutputBackend {
+  public:
+    explicit SlowBackend(SlowDevice& device) : d_(device) {}
+    const char* name() const override { return "slow"; }
+    bool open(int, int rate, SoundOutputSource*) override {
+        std::unique_lock<std::mutex> guard(d_.lock);
+        if (d_.gone) return false;
+        d_.opens.emplace_back(rate, std::this_thread::get_id());
+        if (rate == d_.stuckRate) d_.changed.wait(guard, [this] { return d_.released; });
+        return true;
+    }
+    void play() override {}
+    void pause() override {}
+    void close() override {}
+
+  private:
+    SlowDevice& d_;
+};
+
+// A rate switch comes from a decoding thread that holds a pane's lock: it
+// changes the ring and hands the device's reopen to the output's own thread,
+// never waiting for the device.
+TEST(SoundOutputDevice, ARateSwitchNeverWaitsForTheDevice) {
+    SlowDevice device;
+    device.stuckRate = 16000;
+    SoundOutput out([&device] { return std::make_unique<SlowBackend>(device); });
+    ASSERT_TRUE(out.open(1, 8000));
+    ASSERT_TRUE(out.start());
+    // Lets the device go after a while, should the switch wait for it.
+    std::thread watchdog([&device] {
+        {
+            std::unique_lock<std::mutex> guard(device.lock);
+            device.changed.wait_for(guard, std::chrono::seconds(5),
+                                    [&device] { return device.released; });
+        }
+        device.release();
+    });
+    const bool switched = out.switchRate(16000);
+    bool waited;
+    {
+        std::lock_guard<std::mutex> guard(device.lock);
+        waited = device.released;
+    }
+    EXPECT_FALSE(waited) << "the rate switch waited for the device";
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(out.rate(), 16000);
+    // Sound goes on into the ring while the device is busy.
+    const uint8_t samples[256] = {};
+    const size_t before = out.writePosition();
+    EXPECT_TRUE(out.write(samples, sizeof samples));
+    EXPECT_EQ(out.writePosition(), before + sizeof samples);
+
+    device.release();
+    watchdog.join();
+    out.settle();
+    std::lock_guard<std::mutex> guard(device.lock);
+    ASSERT_EQ(device.opens.size(), 2u);
+    EXPECT_EQ(device.opens[1].first, 16000);
+    EXPECT_NE(device.opens[1].second, std::this_thread::get_id())
+        << "the device was reopened on the switching thread";
+}
+
+// A rate switch on an output nothing opened yet looks for a device on the
+// device thread; after a fall-back to silence no rate switch asks again, the
+// next open does.
+TEST(SoundOutputDevice, OnlyAnOpenLooksForTheDeviceAgainAfterSilence) {
+    SlowDevice device;
+    SoundOutput out([&device] {
+        std::lock_guard<std::mutex> guard(device.lock);
+        ++device.made;
+        return std::make_unique<SlowBackend>(device);
+    });
+    auto made = [&device] {
+        std::lock_guard<std::mutex> guard(device.lock);
+        return device.made;
+    };
+    auto serverGone = [&device](bool gone) {
+        std::lock_guard<std::mutex> guard(device.lock);
+        device.gone = gone;
+    };
+    ASSERT_TRUE(out.switchRate(16000));
+    out.settle();
+    EXPECT_STREQ(out.backendName(), "slow");
+    {
+        std::lock_guard<std::mutex> guard(device.lock);
+        ASSERT_EQ(device.opens.size(), 1u);
+        EXPECT_NE(device.opens[0].second, std::this_thread::get_id());
+    }
+
+    serverGone(true);
+    ASSERT_TRUE(out.open(1, 8000));
+    EXPECT_STREQ(out.backendName(), "silent");
+    EXPECT_EQ(made(), 2);
+    for (int rate : {16000, 8000, 16000, 8000}) {
+        ASSERT_TRUE(out.switchRate(rate));
+        out.settle();
+    }
+    EXPECT_STREQ(out.backendName(), "silent");
+    EXPECT_EQ(made(), 2) << "a rate switch looked for a sound server";
+
+    serverGone(false);
+    ASSERT_TRUE(out.open(1, 8000));
+    EXPECT_STREQ(out.backendName(), "slow");
+    EXPECT_EQ(made(), 3);
+}
+
 // The audio of frames from recorders of different models.
 class FrameAudioTest : public SoundOutputTest {
   protected:
@@ -286,6 +414,7 @@ class FrameAudioTest : public SoundOutputTest {
 
 TEST_F(FrameAudioTest, ModelFiveReopensAtSixteenKilohertzBeforeWriting) {
     ASSERT_EQ(play(5, g723.data(), g723.size()), 512u);
+    out.settle();
     ASSERT_EQ(device.opens.size(), 1u);
     EXPECT_EQ(device.opens[0], std::make_pair(1, 16000));
     EXPECT_EQ(out.rate(), 16000);
@@ -304,13 +433,16 @@ TEST_F(FrameAudioTest, ModelFiveReopensAtSixteenKilohertzBeforeWriting) {
 
     // More model-5 frames do not reopen.
     play(5, g723.data(), 48);
+    out.settle();
     EXPECT_EQ(device.opens.size(), 1u);
 }
 
 TEST_F(FrameAudioTest, ModelsOneToThreeSwitchBackToEightKilohertzWithGain) {
     play(5, g723.data(), 48);
     ASSERT_EQ(out.rate(), 16000);
+    out.settle();
     ASSERT_EQ(play(2, g723.data(), 16), 6u);
+    out.settle();
     ASSERT_EQ(device.opens.size(), 2u);
     EXPECT_EQ(device.opens[1], std::make_pair(1, 8000));
     auto ring = out.ringCopy();

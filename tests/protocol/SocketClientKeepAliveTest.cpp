@@ -1,6 +1,9 @@
 // The command connection's keep-alive and the ends of a stream that stalls.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "RecordingClients.h"
 
 namespace protocol_test {
@@ -51,6 +54,26 @@ TEST_F(KeepAlive, BusySuppressesTheProbeUntilTheReplyArrives) {
     EXPECT_TRUE(client->log.waitFor("configurationSaved:1"));
     EXPECT_FALSE(client->isBusy());
     EXPECT_EQ(peer.read(2, 3000), kProbe) << "probing resumes once the reply cleared busy";
+}
+
+// The firmware stream takes the send lock first and marks the connection
+// busy when it announces itself. A probe that falls due in between must not
+// follow the announcement onto the wire: the probe is decided and sent under
+// the reply lock, and the connection's thread does not wait for the stream.
+TEST_F(KeepAlive, NoProbeFollowsALongRequestThatWasBeingSent) {
+    connectAndLogIn(shortLimits());
+    EXPECT_EQ(peer.read(2, 3000), kProbe);
+    ASSERT_TRUE(peer.send(kReply));
+    {
+        SocketClient::SendGuard guard(*client);
+        // Several silent wait limits, and a new second, pass meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        ASSERT_TRUE(client->sendUpgradeStart(guard, 10, 0, 20));
+    }
+    EXPECT_EQ(peer.read(14), (Bytes{103, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 20}));
+    EXPECT_TRUE(client->isBusy());
+    EXPECT_TRUE(peer.silentFor(1500)) << "a probe went out while busy";
+    EXPECT_TRUE(client->isLoggedIn());
 }
 
 TEST_F(KeepAlive, MessagesBeforeTheReplyAreHandledAndTheFramingHolds) {

@@ -164,6 +164,22 @@ bool BackgroundProcess::readLine(std::string* line, int timeoutMs) {
     }
 }
 
+int BackgroundProcess::waitExit(int timeoutMs) {
+    if (pid_ < 0) return -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            if (outFd_ >= 0) close(outFd_);
+            outFd_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 int BackgroundProcess::terminate(int timeoutMs) {
     if (pid_ < 0) return -1;
     kill(pid_, SIGTERM);

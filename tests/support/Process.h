@@ -34,6 +34,9 @@ class BackgroundProcess {
     bool readLine(std::string* line, int timeoutMs);
     // SIGTERM, then wait up to timeoutMs; the exit code, or -1 when it had to be killed.
     int terminate(int timeoutMs = 5000);
+    // Waits up to timeoutMs for it to end by itself: its exit code, -1 when a
+    // signal ended it, -2 when it still runs (it is left running).
+    int waitExit(int timeoutMs);
     int pid() const { return pid_; }
 
   private:

@@ -1,7 +1,10 @@
 // veyractl events: rows in order, each once, and the CSV export read back.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "CtlRunner.h"
 #include "support/TempDir.h"
@@ -98,6 +101,43 @@ TEST(EventsCommand, StopsAfterItsSecondsWithWhatArrived) {
     const size_t rows = lines(r.out).size();
     EXPECT_GE(rows, 3u) << r.out;
     EXPECT_LE(rows, 12u) << r.out;
+}
+
+// A reader that stops reading (a full pipe) keeps neither the time limit nor
+// Ctrl-C from ending the listing; the rows it did not take are reported lost.
+TEST(EventsCommand, AReaderThatStopsReadingDoesNotHoldTheEnd) {
+    // Some 800 rows a second, enough to fill a pipe within a second.
+    std::string scenario;
+    for (int i = 1; i <= 8; ++i)
+        scenario += "[EVENT+" + std::to_string(i) +
+                    "]\nat = 0.2\nevery = 0.01\ntimes = 0\nkind = log\nclass = 2\n"
+                    "code = 150\ntext = A line long enough to fill a pipe before long.\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        {"time limit", {"events", "--seconds", "4"}, false},
+        {"Ctrl-C", {"events"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatorProcess sim;
+        ASSERT_TRUE(sim.start({}, scenario));
+        // Standard output is a pipe that this test never reads.
+        veyra_test::BackgroundProcess ctl;
+        ASSERT_TRUE(
+            ctl.start(std::vector<std::string>{e2e::veyractlPath()} + connectArgs(sim) + c.args));
+        // Until the pipe is full: some 1500 rows sent.
+        auto sent = [&sim] { return sim.journal("event", "out").size(); };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (sent() < 1500 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_GE(sent(), 1500u);
+        if (c.interrupt) kill(ctl.pid(), SIGINT);
+        EXPECT_EQ(ctl.waitExit(15000), 1) << "-2: still running";
+    }
 }
 
 // Recorder texts with commas, quotes, a line break and formula starts must

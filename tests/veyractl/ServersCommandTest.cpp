@@ -94,6 +94,91 @@ TEST_F(ServersCommandTest, RefusalsLeaveTheFileAsItWas) {
     EXPECT_EQ(veyra_test::readFile(file()), before);
 }
 
+// A file that cannot be read is never written over: every sub-command that
+// needs the list refuses with the reason.
+TEST_F(ServersCommandTest, AFileThatCannotBeReadIsLeftAsItIs) {
+    const std::string text = "ip = 10.0.0.1\n[Gate]\nip = 10.0.0.1\nusername = u\n";
+    ASSERT_TRUE(veyra_test::writeFile(file(), text));
+    const std::vector<std::vector<std::string>> commands = {
+        {"servers", "add", "New", "--host", "h", "--user", "u", "--password", "p"},
+        {"servers", "remove", "Gate"},
+        {"servers", "list"},
+        {"info", "--server", "Gate"},
+    };
+    for (const auto& args : commands) {
+        auto r = ctl(args);
+        EXPECT_EQ(r.exitCode, 1) << args[1];
+        EXPECT_EQ(r.err, "Cannot read 'serverList.ini': a key comes before the first [section]\n")
+            << args[1];
+        EXPECT_EQ(veyra_test::readFile(file()), text) << args[1];
+    }
+}
+
+// A file another editor saved with a byte-order mark, holding an entry that is
+// not a usable server: the good entries load, the other is named on standard
+// error and stays in the file.
+TEST_F(ServersCommandTest, ByteOrderMarkAndUnusableEntriesAreKept) {
+    ASSERT_EQ(
+        ctl({"servers", "add", "Gate", "--host", "h", "--user", "u", "--password", "p"}).exitCode,
+        0);
+    const std::string broken = "[Broken]\nport = 7\nusername = u\n";
+    ASSERT_TRUE(
+        veyra_test::writeFile(file(), "\xEF\xBB\xBF" + veyra_test::readFile(file()) + broken));
+    const std::string note = "serverList.ini: entry 'Broken' is left out: no address\n";
+
+    auto r = ctl({"servers", "add", "New", "--host", "h2", "--user", "u2", "--password", "p2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, note);
+    r = ctl({"servers", "list"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Gate\th\t5000\tu\tmanual\nNew\th2\t5000\tu2\tmanual\n");
+    EXPECT_EQ(r.err, note);
+    EXPECT_NE(veyra_test::readFile(file()).find(broken), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> refusals = {
+        {{"servers", "add", "Broken", "--host", "h", "--user", "u", "--password", "p"},
+         note + "Server 'Broken' already exists.\n"},
+        {{"servers", "remove", "Broken"},
+         note + "Entry 'Broken' of serverList.ini is not a usable server (no address); edit the "
+                "file to remove it.\n"},
+        {{"info", "--server", "Broken"},
+         "Server 'Broken' in serverList.ini cannot be used: no address\n"},
+    };
+    for (const Case& c : refusals) {
+        r = ctl(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    ASSERT_EQ(ctl({"servers", "remove", "Gate"}).exitCode, 0);
+    r = ctl({"servers", "list"});
+    EXPECT_EQ(r.out, "New\th2\t5000\tu2\tmanual\n");
+    EXPECT_NE(veyra_test::readFile(file()).find(broken), std::string::npos);
+}
+
+// A file-size limit (ulimit -f) fails the save, which keeps the old file and
+// says so; it does not end the program.
+TEST_F(ServersCommandTest, AFileSizeLimitFailsTheSaveNotTheProgram) {
+    if (!veyra_test::haveProgram("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is missing";
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(ctl({"servers", "add", "Site " + std::to_string(i), "--host", "10.0.0.1",
+                       "--user", "u", "--password", "p"})
+                      .exitCode,
+                  0);
+    const std::string before = veyra_test::readFile(file());
+    ASSERT_GT(before.size(), 512u);
+    auto r = veyra_test::runCommand(
+        {"prlimit", "--fsize=512", "--", "/usr/bin/env", "-C", dir_.path(), e2e::veyractlPath(),
+         "servers", "add", "Late", "--host", "10.0.0.2", "--user", "u", "--password", "p"},
+        60);
+    EXPECT_EQ(r.exitCode, 1) << "-1: a signal ended it";
+    EXPECT_EQ(r.err, "Failed to save serverList.ini\n");
+    EXPECT_EQ(veyra_test::readFile(file()), before);
+}
+
 TEST_F(ServersCommandTest, ServerOptionConnectsWithTheStoredEntry) {
     SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--user", "viewer:Look4Me"}));

@@ -316,6 +316,32 @@ TEST(RecordCommand, JpegCamerasAreNotRecorded) {
     EXPECT_NE(stat(avi.c_str(), &st), 0);
 }
 
+// A write that fails (here at the file-size limit, as on a full disk) ends
+// the recording at once: the file keeps what reached the disk, and the run
+// says why and fails.
+TEST(RecordCommand, AFailedWriteEndsTheRecordingWithTheReason) {
+    if (!haveProgram("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is missing";
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "6"},
+                          "[CHANNEL+2]\ncoding = 5\nresolution = 0\n"
+                          "frameRate = 0\naudio = 1\ntone = 1000\n"));
+    veyra_test::TempDir dir;
+    const std::string avi = dir.file("full.avi");
+    auto r = runCommand(
+        std::vector<std::string>{"prlimit", "--fsize=300000", "--", e2e::veyractlPath()} +
+            connectArgs(sim) +
+            std::vector<std::string>{"record", "--channel", "2", "--seconds", "30", "--output",
+                                     avi},
+        90);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "Recorded '" + avi + "'\n");
+    EXPECT_EQ(r.err, "Recording stopped: cannot write '" + avi + "' (File too large)\n");
+    const veyra_test::AviFileInfo info = veyra_test::walkAvi(avi);
+    ASSERT_TRUE(info.ok()) << info.errorText();
+    EXPECT_LE(info.fileSize, 300000u);
+    EXPECT_GT(info.streams.at(0).entries.size(), 0u);
+}
+
 TEST(RecordCommand, CtrlCFinishesTheFile) {
     SimulatorProcess sim;
     ASSERT_TRUE(sim.start({}, "[CHANNEL+1]\ncoding = 5\nresolution = 2\nframeRate = 1\n"));

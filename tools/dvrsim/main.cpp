@@ -12,6 +12,7 @@
 #include "dvrsim/Options.h"
 #include "dvrsim/Recorder.h"
 #include "dvrsim/Scenario.h"
+#include "foundation/ProcessSignals.h"
 
 namespace {
 
@@ -72,13 +73,14 @@ int main(int argc, char** argv) {
     }
 
     // Every thread leaves SIGINT and SIGTERM to the main thread; a client
-    // that goes away mid-send must not raise SIGPIPE.
+    // that goes away mid-send must not raise SIGPIPE, nor a journal that
+    // reaches the file-size limit SIGXFSZ.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    Zu::initProcessSignals();
 
     dvrsim::Recorder recorder(options, scenario);
     if (!recorder.start(&error)) {

@@ -1,7 +1,12 @@
 #include "Console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 
 #include "CommandLine.h"
 #include "events/EventText.h"
@@ -29,9 +34,30 @@ Console::~Console() {
 
 bool Console::write(const std::string& bytes) {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!results_) return false;
-    if (fwrite(bytes.data(), 1, bytes.size(), results_) != bytes.size()) return false;
-    return fflush(results_) == 0;
+    if (!results_ || fflush(results_) != 0) return false;
+    const int fd = fileno(results_);
+    // Pieces no larger than a pipe takes at once when it shows room, each
+    // after the output showed room, so that a reader that stops reading holds
+    // the writer only until the output is given up.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        if (abandoned_) return false;
+        struct pollfd ready = {fd, POLLOUT, 0};
+        const int rc = poll(&ready, 1, 100);
+        if (rc < 0 && errno != EINTR) return false;
+        if (rc <= 0) continue;
+        if (ready.revents & (POLLERR | POLLNVAL)) return false;
+        const size_t piece = std::min(bytes.size() - done, size_t(PIPE_BUF));
+        const ssize_t n = ::write(fd, bytes.data() + done, piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+void Console::abandonOutput() {
+    abandoned_ = true;
 }
 
 bool Console::line(const std::string& text) {
@@ -42,6 +68,11 @@ int Console::fail(const std::string& reason) {
     endProgress();
     fprintf(stderr, "%s\n", events::singleLine(reason).c_str());
     return 1;
+}
+
+void Console::note(const std::string& text) {
+    endProgress();
+    fprintf(stderr, "%s\n", events::singleLine(text).c_str());
 }
 
 int Console::usageError(const std::string& reason) {

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <thread>
 
+#include "foundation/ProcessSignals.h"
+
 namespace {
 
 std::atomic<bool> gInterrupted{false};
@@ -28,7 +30,7 @@ void Deadline::installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    Zu::initProcessSignals();
 }
 
 bool Deadline::interrupted() {

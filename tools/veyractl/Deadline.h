@@ -15,8 +15,9 @@ class Deadline {
     bool expired() const { return at_ && Clock::now() >= *at_; }
     double seconds() const { return seconds_; }
 
-    // Routes SIGINT and SIGTERM to the flag below and ignores SIGPIPE (a
-    // reader that goes away ends the output, not the process).
+    // Routes SIGINT and SIGTERM to the flag below and ignores SIGPIPE and
+    // SIGXFSZ (Zu::initProcessSignals: a reader that goes away, or a file that
+    // reaches the size limit, fails the write, not the process).
     static void installSignalHandlers();
     static bool interrupted();
 

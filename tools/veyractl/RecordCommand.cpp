@@ -47,6 +47,9 @@ int runRecord(CommandContext& context) {
     RecordState state;
     std::atomic<bool> stopping{false};
     RecorderConnection connection;
+    // A failed write ends the recording on the live connection's thread.
+    recorder.setFailureHandler(
+        [&connection](const media::PaneRecorder::Failure&) { connection.notify(); });
     connection.setFrameHandler([&](const CDataHdr& header, uint8_t* data, size_t size) {
         if (stopping || header.ch() != *channel - 1) return;
         {
@@ -83,6 +86,7 @@ int runRecord(CommandContext& context) {
     const Deadline recording(*seconds);
     const auto startedAt = Deadline::Clock::now();
     auto failed = [&] {
+        if (recorder.failure()) return true;
         std::lock_guard<std::mutex> guard(state.lock);
         return !state.failure.empty();
     };
@@ -125,17 +129,22 @@ int runRecord(CommandContext& context) {
     }
     const std::vector<std::string> files = recorder.files();
     const auto counts = recorder.counts();
+    const auto writeFailure = recorder.failure();
     if (!failure.empty()) return context.console.fail(failure);
     if (counts.videoFrames == 0) {
         // A file without a single picture is of no use to anyone.
         for (const std::string& f : files)
             ::unlink(f.c_str());
+        if (writeFailure)
+            return context.console.fail(media::PaneRecorder::failureText(*writeFailure));
         if (!reason.empty()) return context.console.fail(reason);
         return context.console.fail(RecorderConnection::reportLine(
             name, "No picture from camera " + std::to_string(*channel)));
     }
     for (const std::string& f : files)
         context.console.line("Recorded '" + f + "'");
+    // The files hold what reached the disk before the failed write.
+    if (writeFailure) return context.console.fail(media::PaneRecorder::failureText(*writeFailure));
     if (!finished) return context.console.fail("Failed to save avi file");
     if (!reason.empty()) return context.console.fail(reason);
     if (liveLost)

@@ -12,9 +12,36 @@ namespace {
 using shell::ServerRecord;
 namespace Registry = shell::ServerRegistry;
 
+// The servers of the list; false (after the failure line, status in
+// *status) when the file cannot be read: nothing may be saved over it then.
+// Entries that are left out get a warning line each.
+bool loadServers(CommandContext& context, std::vector<ServerRecord>* servers,
+                 Registry::LoadReport* report, int* status) {
+    *servers = Registry::load(Registry::kFileName, report);
+    if (!report->readable) {
+        *status = context.console.fail(report->error);
+        return false;
+    }
+    for (const Registry::SkippedEntry& e : report->skipped)
+        context.console.note(std::string(Registry::kFileName) + ": entry '" + e.name +
+                             "' is left out: " + e.reason);
+    return true;
+}
+
+const Registry::SkippedEntry* findSkipped(const Registry::LoadReport& report,
+                                          const std::string& name) {
+    for (const Registry::SkippedEntry& e : report.skipped)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
 int listServers(CommandContext& context) {
+    std::vector<ServerRecord> servers;
+    Registry::LoadReport report;
+    int status = 0;
+    if (!loadServers(context, &servers, &report, &status)) return status;
     std::string out;
-    for (const ServerRecord& r : Registry::load(Registry::kFileName))
+    for (const ServerRecord& r : servers)
         out += r.name + "\t" + r.host + "\t" + std::to_string(r.port) + "\t" + r.userName + "\t" +
                (r.autoConnect ? "auto" : "manual") + "\n";
     if (!context.console.write(out)) return context.console.fail("Failed to write the output");
@@ -43,24 +70,35 @@ int addServer(CommandContext& context, const std::string& name) {
         problem = "The password holds at most 19 characters.";
     if (!problem.empty()) return context.console.fail(problem);
 
-    std::vector<ServerRecord> servers = Registry::load(Registry::kFileName);
+    std::vector<ServerRecord> servers;
+    Registry::LoadReport report;
+    int status = 0;
+    if (!loadServers(context, &servers, &report, &status)) return status;
     for (const ServerRecord& r : servers)
         if (r.name == name) return context.console.fail("Server '" + name + "' already exists.");
+    if (findSkipped(report, name))
+        return context.console.fail("Server '" + name + "' already exists.");
     servers.push_back(record);
-    if (!Registry::save(Registry::kFileName, servers))
-        return context.console.fail(std::string("Failed to save ") + Registry::kFileName);
+    if (!Registry::save(Registry::kFileName, servers, &error)) return context.console.fail(error);
     return 0;
 }
 
 int removeServer(CommandContext& context, const std::string& name) {
-    std::vector<ServerRecord> servers = Registry::load(Registry::kFileName);
+    std::vector<ServerRecord> servers;
+    Registry::LoadReport report;
+    int status = 0;
+    if (!loadServers(context, &servers, &report, &status)) return status;
+    if (const Registry::SkippedEntry* e = findSkipped(report, name))
+        return context.console.fail("Entry '" + name + "' of " + Registry::kFileName +
+                                    " is not a usable server (" + e->reason +
+                                    "); edit the file to remove it.");
     auto it = std::find_if(servers.begin(), servers.end(),
                            [&](const ServerRecord& r) { return r.name == name; });
     if (it == servers.end())
         return context.console.fail("No server named '" + name + "' in " + Registry::kFileName);
     servers.erase(it);
-    if (!Registry::save(Registry::kFileName, servers))
-        return context.console.fail(std::string("Failed to save ") + Registry::kFileName);
+    std::string error;
+    if (!Registry::save(Registry::kFileName, servers, &error)) return context.console.fail(error);
     return 0;
 }
 

@@ -19,8 +19,16 @@ int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
                 return context.console.usageError(std::string("--server and --") + option +
                                                   " do not go together");
         const std::string name = args.text("server");
-        for (const shell::ServerRecord& r :
-             shell::ServerRegistry::load(shell::ServerRegistry::kFileName)) {
+        shell::ServerRegistry::LoadReport report;
+        const std::vector<shell::ServerRecord> servers =
+            shell::ServerRegistry::load(shell::ServerRegistry::kFileName, &report);
+        if (!report.readable) return context.console.fail(report.error);
+        for (const shell::ServerRegistry::SkippedEntry& e : report.skipped)
+            if (e.name == name)
+                return context.console.fail("Server '" + name + "' in " +
+                                            shell::ServerRegistry::kFileName +
+                                            " cannot be used: " + e.reason);
+        for (const shell::ServerRecord& r : servers) {
             if (r.name != name) continue;
             out->name = r.name;
             out->host = r.host;
