@@ -1,14 +1,12 @@
 // veyra: the desktop program.
-#include <csignal>
-
 #include <QApplication>
 
+#include "foundation/ProcessSignals.h"
 #include "shell/CVeyraApp.h"
 
 int main(int argc, char** argv) {
-    // A file-size limit fails a write instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit or a closed pipe fails a write instead of ending the program.
+    Zu::initProcessSignals();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veyra"));
     QCoreApplication::setApplicationName(QStringLiteral("Veyra"));

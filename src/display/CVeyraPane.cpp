@@ -579,11 +579,15 @@ bool CVeyraPane::stopRecording(bool report) {
 
 void CVeyraPane::checkRecording() {
     if (recordingPane_ < 0 || recorder_.isRecording()) return;
-    // The writer ended the recording by itself: a write failed.
+    // The writer ended the recording by itself: a write failed. The file
+    // holds what reached the disk.
+    const std::optional<media::PaneRecorder::Failure> failure = recorder_.failure();
     std::vector<std::string> files = recorder_.files();
     stopRecording(false);
-    const QString text = QStringLiteral("Recording stopped: the file could not be written (%1)")
-                             .arg(files.empty() ? QString() : fromStd(files.back()));
+    const QString text =
+        failure ? fromStd(media::PaneRecorder::failureText(*failure))
+                : QStringLiteral("Recording stopped: the file could not be written (%1)")
+                      .arg(files.empty() ? QString() : fromStd(files.back()));
     emit recordingFailed(text);
     inform(text);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,8 @@ class AsyncRecorder : public RecorderSink {
     std::vector<std::string> files() const { return recorder_.files(); }
     PaneRecorder::Counts counts() const { return recorder_.counts(); }
     uint64_t droppedFrames() const { return dropped_.load(); }
+    // The write failure that ended the last recording, if one did.
+    std::optional<PaneRecorder::Failure> failure() const { return recorder_.failure(); }
 
     // RecorderSink: the delivering thread, with the pane's lock held.
     bool isRecording(int paneIndex, int channel) override;

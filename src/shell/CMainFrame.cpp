@@ -114,9 +114,9 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     controller_->setWindow(this);
     connect(controller_, &ConnectionController::statusText, this, &CMainFrame::setStatus);
     QString error;
-    if (!controller_->loadServerList(&error)) {
+    controller_->loadServerList(&error);
+    if (!error.isEmpty())
         QTimer::singleShot(0, this, [this, error] { Prompt::current().warn(this, error); });
-    }
 
     commands_ = new ServerCommands(*this);
     if (QAction* serverMenu = action(QStringLiteral("ServerMenu"))) commands_->fillMenu(serverMenu->menu());

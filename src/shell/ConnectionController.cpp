@@ -187,7 +187,21 @@ bool ConnectionController::loadServerList(QString* error) {
     for (auto& e : entries_) e->session().disconnectAll();
     entries_.clear();
     retries_.clear();
-    const std::vector<shell::ServerRecord> records = shell::ServerRegistry::load(serverListPath_);
+    shell::ServerRegistry::LoadReport report;
+    const std::vector<shell::ServerRecord> records = shell::ServerRegistry::load(serverListPath_, &report);
+    if (!report.readable) {
+        // Nothing is loaded and nothing will be written over the file.
+        if (error) *error = fromStd(report.error);
+        emit listReset();
+        return false;
+    }
+    if (!report.skipped.empty() && error) {
+        QStringList lines;
+        for (const auto& s : report.skipped)
+            lines << QStringLiteral("%1 (%2)").arg(fromStd(s.name), fromStd(s.reason));
+        *error = QStringLiteral("These entries of %1 were left out (they stay in the file):\n%2")
+                     .arg(fromStd(serverListPath_), lines.join(QLatin1Char('\n')));
+    }
     for (const shell::ServerRecord& r : records) entries_.push_back(makeEntry(r));
     sortEntries();
     emit listReset();
@@ -197,8 +211,11 @@ bool ConnectionController::loadServerList(QString* error) {
 bool ConnectionController::saveServerList(QString* error) {
     std::vector<shell::ServerRecord> records;
     for (const auto& e : entries_) records.push_back(e->record());
-    if (shell::ServerRegistry::save(serverListPath_, records)) return true;
-    if (error) *error = QStringLiteral("Failed to save '%1'").arg(fromStd(serverListPath_));
+    std::string reason;
+    if (shell::ServerRegistry::save(serverListPath_, records, &reason)) return true;
+    if (error)
+        *error = reason.empty() ? QStringLiteral("Failed to save '%1'").arg(fromStd(serverListPath_))
+                                : fromStd(reason);
     return false;
 }
 
