@@ -23,6 +23,7 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
 #include "shell/DockIds.h"
+#include "shell/RemoteSetup.h"
 #include "shell/ServerCommands.h"
 #include "shell/StatusIndicators.h"
 #include "ui/Prompt.h"
@@ -129,6 +130,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
 
     // Parts of the program: each installs its docks' contents, commands and
     // hooks (one line each).
+    installRemoteSetup(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
