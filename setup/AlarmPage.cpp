@@ -82,9 +82,7 @@ void AlarmPage::present(int, const QString&) {
         quietly(row.name, [&](QLineEdit* w) { w->setText(QString::fromStdString(a->name)); });
         quietly(row.enable, [&](QCheckBox* w) { w->setChecked(a->enable); });
         quietly(row.type, [&](QComboBox* w) { w->setCurrentIndex(a->type == 0 ? 0 : 1); });
-        if (row.duration)
-            quietly(row.duration,
-                    [&](QSpinBox* w) { w->setValue(config_.alarmOut(int(i))->duration); });
+        if (row.duration) showValue(row.duration, config_.alarmOut(int(i))->duration);
     }
 }
 

@@ -59,6 +59,28 @@ CSetupDialog::CSetupDialog(const Arguments& arguments, QWidget* parent)
     split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
 
+    // The pages come before the buttons, so that Tab goes from the tree
+    // into the page and then to OK and Cancel.
+    if (loaded_) {
+        pages_ = {new SystemPage(config_, profile_, stack_),
+                  new NetworkPage(config_, profile_, stack_),
+                  new CameraPage(config_, profile_, stack_),
+                  new ImagePage(config_, profile_, stack_),
+                  new SchedulePage(config_, profile_, stack_),
+                  new MotionPage(config_, profile_, stack_),
+                  new AlarmPage(config_, profile_, true, stack_),
+                  new AlarmPage(config_, profile_, false, stack_),
+                  new UserPage(config_, profile_, stack_),
+                  new RecordPage(config_, profile_, stack_)};
+        for (SetupPage* page : pages_)
+            stack_->addWidget(page);
+        buildTree();
+        connect(tree_, &QTreeWidget::currentItemChanged, this,
+                [this](QTreeWidgetItem* item, QTreeWidgetItem*) { showItem(item); });
+        tree_->setCurrentItem(tree_->topLevelItem(0));
+        tree_->setFocus();
+    }
+
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("setupStatus"));
     status_->setWordWrap(true);
@@ -76,26 +98,7 @@ CSetupDialog::CSetupDialog(const Arguments& arguments, QWidget* parent)
         status_->setAccessibleName(status_->text());
         buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
         tree_->setEnabled(false);
-        return;
     }
-
-    pages_ = {new SystemPage(config_, profile_, stack_),
-              new NetworkPage(config_, profile_, stack_),
-              new CameraPage(config_, profile_, stack_),
-              new ImagePage(config_, profile_, stack_),
-              new SchedulePage(config_, profile_, stack_),
-              new MotionPage(config_, profile_, stack_),
-              new AlarmPage(config_, profile_, true, stack_),
-              new AlarmPage(config_, profile_, false, stack_),
-              new UserPage(config_, profile_, stack_),
-              new RecordPage(config_, profile_, stack_)};
-    for (SetupPage* page : pages_)
-        stack_->addWidget(page);
-    buildTree();
-    connect(tree_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item, QTreeWidgetItem*) { showItem(item); });
-    tree_->setCurrentItem(tree_->topLevelItem(0));
-    tree_->setFocus();
 }
 
 CSetupDialog::~CSetupDialog() = default;

@@ -49,9 +49,9 @@ ImagePage::ImagePage(DVR::Config& config, const ModelProfile& profile, QWidget* 
 void ImagePage::present(int, const QString&) {
     for (size_t ch = 0; ch < rows_.size(); ++ch) {
         const DVR::ImageAdjust& image = config_.camera(int(ch))->image;
-        quietly(rows_[ch].saturation, [&](QSpinBox* w) { w->setValue(image.saturation); });
-        quietly(rows_[ch].contrast, [&](QSpinBox* w) { w->setValue(image.contrast); });
-        quietly(rows_[ch].brightness, [&](QSpinBox* w) { w->setValue(image.brightness); });
+        showValue(rows_[ch].saturation, image.saturation);
+        showValue(rows_[ch].contrast, image.contrast);
+        showValue(rows_[ch].brightness, image.brightness);
     }
 }
 

@@ -60,7 +60,7 @@ void MotionPage::present(int index, const QString&) {
     grid_->setAccessibleName(QStringLiteral("Motion area of camera %1").arg(channel_ + 1));
     const DVR::MotionDetect& m = motion();
     quietly(enable_, [&](QCheckBox* w) { w->setChecked(m.enable); });
-    quietly(sensitivity_, [&](QSpinBox* w) { w->setValue(m.sensitivity); });
+    showValue(sensitivity_, m.sensitivity);
     quietly(region_, [&](QComboBox* w) { w->setCurrentIndex(w->findData(m.region())); });
     size_->setText(QStringLiteral("%1 rows by %2 columns").arg(m.maxRow()).arg(m.maxCol()));
     grid_->setGrid(m.maxRow(), m.maxCol());

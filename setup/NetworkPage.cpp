@@ -127,11 +127,11 @@ void NetworkPage::present(int, const QString&) {
         quietly(a.edit, [&](QLineEdit* w) { w->setText(dotted(n.*a.field)); });
     quietly(dhcp_, [&](QCheckBox* w) { w->setChecked(n.usedhcp != 0); });
     quietly(upnp_, [&](QCheckBox* w) { w->setChecked(n.useUpnpNatTraverse != 0); });
-    quietly(tcpPort_, [&](QSpinBox* w) { w->setValue(n.netServer.tcpPort); });
-    quietly(udpPort_, [&](QSpinBox* w) { w->setValue(n.netServer.udpPort); });
-    quietly(webPort_, [&](QSpinBox* w) { w->setValue(n.netServer.webSvrPort); });
-    quietly(maxConnect_, [&](QSpinBox* w) { w->setValue(n.netServer.maxConnect); });
-    quietly(maxSearch_, [&](QSpinBox* w) { w->setValue(n.netServer.maxSearch); });
+    showValue(tcpPort_, n.netServer.tcpPort);
+    showValue(udpPort_, n.netServer.udpPort);
+    showValue(webPort_, n.netServer.webSvrPort);
+    showValue(maxConnect_, n.netServer.maxConnect);
+    showValue(maxSearch_, n.netServer.maxSearch);
     if (ddns_) {
         quietly(ddns_, [&](QGroupBox* w) { w->setChecked(n.ddns.useDdns); });
         quietly(ddnsServer_,

@@ -82,7 +82,10 @@ class ValueDelegate : public QStyledItemDelegate {
         const RecordRow& row = page_.rows().at(size_t(index.row()));
         const QString value = QString::fromStdString(row.value);
         if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-            spin->setValue(value.toInt());
+            // A stored value outside the range is shown as it is.
+            const int v = value.toInt();
+            spin->setRange(std::min(spin->minimum(), v), std::max(spin->maximum(), v));
+            spin->setValue(v);
         } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QString v = row.rule.kind == FieldKind::kSwitch
                                   ? (value == QLatin1String("0") ? value : QStringLiteral("1"))

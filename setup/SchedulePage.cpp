@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -29,9 +30,11 @@ SchedulePage::SchedulePage(DVR::Config& config, const ModelProfile& profile, QWi
     fill_->setAccessibleName(QStringLiteral("Fill all"));
     row->addWidget(fill_);
     row->addStretch(1);
-    addRow(form, QStringLiteral("&Code to paint"), paint_);
-    form->addRow(tools);
+    paint_->setMinimumWidth(80);
+    auto* label = new QLabel(QStringLiteral("&Code to paint"), this);
+    label->setBuddy(paint_);
     paint_->setAccessibleName(QStringLiteral("Code to paint"));
+    form->addRow(label, tools);
 
     grid_ = new CellGrid(this);
     grid_->setObjectName(QStringLiteral("scheduleGrid"));

@@ -53,8 +53,20 @@ QSpinBox* SetupPage::spinFor(const char* section, const char* key) {
     auto* spin = new QSpinBox(this);
     spin->setRange(int(std::max<long long>(rule.min, INT_MIN)),
                    int(std::min<long long>(rule.max, INT_MAX)));
+    spin->setProperty("ruleMin", spin->minimum());
+    spin->setProperty("ruleMax", spin->maximum());
     spin->setToolTip(QString::fromStdString(FieldRules::rangeText(rule)));
     return spin;
+}
+
+void SetupPage::showValue(QSpinBox* spin, int value) {
+    const bool blocked = spin->blockSignals(true);
+    const QVariant min = spin->property("ruleMin");
+    const QVariant max = spin->property("ruleMax");
+    if (min.isValid() && max.isValid())
+        spin->setRange(std::min(min.toInt(), value), std::max(max.toInt(), value));
+    spin->setValue(value);
+    spin->blockSignals(blocked);
 }
 
 }  // namespace setup

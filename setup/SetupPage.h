@@ -32,6 +32,10 @@ class SetupPage : public QWidget {
     QLineEdit* lineFor(const char* section, const char* key);
     // A spin box over the integer range of (section, key).
     QSpinBox* spinFor(const char* section, const char* key);
+    // Shows a value the document holds without reporting a change. A stored
+    // value outside the key's range is shown as it is (the box's range
+    // widens to it); values the user can newly enter stay within the range.
+    static void showValue(QSpinBox* spin, int value);
     // The page heading.
     QLabel* heading_ = nullptr;
     void setHeading(const QString& text);

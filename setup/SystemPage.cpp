@@ -85,15 +85,15 @@ void SystemPage::present(int, const QString&) {
     const DVR::SystemSetting& s = config_.system;
     quietly(name_, [&](QLineEdit* w) { w->setText(text(s.name)); });
     quietly(videoType_, [&](QComboBox* w) { w->setCurrentIndex(s.videoType == 1 ? 1 : 0); });
-    quietly(language_, [&](QSpinBox* w) { w->setValue(s.language); });
-    quietly(remocon_, [&](QSpinBox* w) { w->setValue(s.remoconId); });
-    quietly(volume_, [&](QSpinBox* w) { w->setValue(s.volume); });
+    showValue(language_, s.language);
+    showValue(remocon_, s.remoconId);
+    showValue(volume_, s.volume);
     quietly(useNtp_, [&](QCheckBox* w) { w->setChecked(s.useNtp != 0); });
     quietly(ntpServer_, [&](QLineEdit* w) { w->setText(text(s.ntpServer)); });
-    quietly(ntpPort_, [&](QSpinBox* w) { w->setValue(s.ntpPort); });
-    quietly(ntpDuration_, [&](QSpinBox* w) { w->setValue(s.ntpDuration); });
+    showValue(ntpPort_, s.ntpPort);
+    showValue(ntpDuration_, s.ntpDuration);
     quietly(autoLogout_, [&](QCheckBox* w) { w->setChecked(s.autoLogout); });
-    quietly(autoLogoutDur_, [&](QSpinBox* w) { w->setValue(s.autoLogoutDur); });
+    showValue(autoLogoutDur_, s.autoLogoutDur);
 }
 
 }  // namespace setup

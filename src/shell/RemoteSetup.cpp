@@ -120,7 +120,7 @@ void RemoteSetup::run(int entryId) {
     // While the library's window is open the connections go on: note when
     // this entry's connection ends or the entry goes.
     bool lost = false;
-    auto watchEntry = [this, &c, &lost, entryId](int id) {
+    auto watchEntry = [&c, &lost, entryId](int id) {
         if (id != entryId) return;
         shell::ServerEntry* now = c.entry(entryId);
         if (!now || !now->isLoggedIn()) lost = true;

@@ -250,6 +250,14 @@ TEST_P(SetupPluginTest, EveryControlOfEveryPageHasANameAndTakesTheKeyboard) {
                     << top->text(0).toStdString() << ": " << w->metaObject()->className() << " "
                     << w->objectName().toStdString();
             }
+            // Tab goes from the section tree into the page, before OK and Cancel.
+            QWidget* next = tree->nextInFocusChain();
+            while (next != tree && !(next->isVisibleTo(dialog) && next->isEnabled() &&
+                                     (next->focusPolicy() & Qt::TabFocus)))
+                next = next->nextInFocusChain();
+            EXPECT_TRUE(page->isAncestorOf(next))
+                << top->text(0).toStdString() << ": Tab reaches " << next->metaObject()->className()
+                << " '" << next->accessibleName().toStdString() << "' first";
         }
         dialog->reject();
     });
