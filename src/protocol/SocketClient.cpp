@@ -62,6 +62,12 @@ std::string SocketClient::configurationText() const {
     return configurationText_;
 }
 
+DVR::Config SocketClient::setVideoType(int videoType) {
+    Zu::ScopedLock<std::mutex> guard(configLock_);
+    configuration_.system.videoType = videoType;
+    return configuration_;
+}
+
 void SocketClient::setReceiveLimit(int ms) {
     socket_.setTimeout(ms / 1000, (ms % 1000) * 1000);
 }

@@ -101,6 +101,10 @@ class SocketClient : public Zu::Thread {
     DVR::Config configuration() const;
     // The text of the last configuration document that loaded (empty before).
     std::string configurationText() const;
+    // Writes the video system (0 NTSC, 1 PAL) into "videoType" of the
+    // document's SYSTEM record and returns a copy of the document so changed,
+    // under one hold of the lock (remote setup). Any thread.
+    DVR::Config setVideoType(int videoType);
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     const std::string& userName() const { return userName_; }

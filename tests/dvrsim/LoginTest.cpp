@@ -274,6 +274,40 @@ TEST(ConfigurationUpload, WholeDocumentIsKeptAndItsUsersBecomeTheAccounts) {
     EXPECT_NE(readDocument(s).find("name = Lobby"), std::string::npos);
 }
 
+TEST(ConfigurationUpload, AKeptDocumentIsAnnouncedToEverySessionAsAChangedSetup) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start());
+    Session uploader, watcher;
+    ASSERT_TRUE(openSession(sim.port(), &uploader));
+    ASSERT_TRUE(openSession(sim.port(), &watcher));
+    ASSERT_TRUE(watcher.command.send({81, 0}));
+    Client events;
+    Message result;
+    ASSERT_TRUE(openSecondary(sim.port(), 3, watcher.loginId, &events, &result));
+
+    // A refused upload announces nothing.
+    const std::string text = readDocument(uploader);
+    const std::string cut = text.substr(0, text.find("[ZENDFLAG]"));
+    EXPECT_EQ(uploadDocument(uploader, cut), 0);
+    EXPECT_TRUE(watcher.command.silentFor(0.5));
+
+    EXPECT_EQ(uploadDocument(uploader, text), 1);
+    for (Client* c : {&watcher.command, &events}) {
+        Message m;
+        ASSERT_TRUE(c->readType(82, &m));
+        EXPECT_EQ(be16(m.bytes, 2), 1) << "class";
+        EXPECT_EQ(be16(m.bytes, 4), 200) << "code: setup changed";
+    }
+}
+
+TEST(CommandLogin, ScenarioSetsTheDeviceWord) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({}, "[GENERAL]\ndeviceWord = 4660\n"));
+    Session s;
+    ASSERT_TRUE(openSession(sim.port(), &s));
+    EXPECT_EQ(be16(s.description.bytes, 32), 4660u);
+}
+
 TEST(ConfigurationUpload, ScenarioCanMakeTheSaveFail) {
     Simulator sim;
     ASSERT_TRUE(sim.start({}, "[GENERAL]\nconfigSaveResult = 0\n"));

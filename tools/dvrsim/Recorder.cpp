@@ -109,7 +109,7 @@ msg::ServerDescription Recorder::description() const {
     d.port = uint16_t(basePort());
     d.videoStandard = uint8_t(scenario_.videoStandard);
     d.variant = uint8_t(options_.variant);
-    d.value = 0;
+    d.value = uint16_t(scenario_.deviceWord);
     d.firmware = options_.firmware;
     return d;
 }
@@ -132,9 +132,18 @@ bool Recorder::storeDocument(const std::string& document, std::string* why) {
     }
     std::vector<Account> accounts;
     if (!accountsFromDocument(document, &accounts, why)) return false;
-    std::lock_guard<std::mutex> guard(lock_);
-    document_ = document;
-    accounts_ = accounts;
+    std::vector<std::shared_ptr<SessionGroup>> live;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        document_ = document;
+        accounts_ = accounts;
+        for (auto& [id, weak] : sessions_)
+            if (auto group = weak.lock(); group && !group->ended()) live.push_back(group);
+    }
+    // Like a recorder whose setup changed, it tells every session (log
+    // class 1, code 200); the clients then ask for the document again.
+    for (const auto& group : live)
+        group->notifyConfigurationChanged();
     return true;
 }
 

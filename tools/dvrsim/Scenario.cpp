@@ -116,6 +116,7 @@ bool readGeneral(const Zu::IniFile& ini, Scenario* s, std::string* error) {
         {"keepAliveProbe", r.real(0, 3600, &s->keepAliveProbe)},
         {"configSaveResult", r.integer(0, 255, &s->configSaveResult)},
         {"upgradeResult", r.integer(0, 255, &s->upgradeResult)},
+        {"deviceWord", r.integer(0, 65535, &s->deviceWord)},
         {"emergencyServer", r.text(&s->emergencyServer, 63)},
         {"preEncode", r.flag(&s->preEncode)},
         {"clipSeconds", r.real(1, 10, &s->clipSeconds)},

@@ -79,6 +79,7 @@ struct Scenario {
     bool audioConnection = false;          // type-28 blocks on the audio connection
     double keepAliveProbe = 0;             // seconds of client silence before a probe; 0 off
     int configSaveResult = 1;              // result of type 8
+    int deviceWord = 0;                    // bytes 32-33 of the server description
     int upgradeResult = 1;                 // result of type 104
     std::string emergencyServer = "None";  // emergencySvr of the document
     bool preEncode = false;                // build every channel's media at start

@@ -114,6 +114,13 @@ void SessionGroup::advance(Clock::time_point now) {
     }
 }
 
+void SessionGroup::notifyConfigurationChanged() {
+    msg::Bytes notice = msg::eventNotice(1, 200, uint32_t(time(nullptr)), 0, "Setup Changed.");
+    std::lock_guard<std::mutex> guard(lock_);
+    if (reports_) queue(commandBox_, notice);
+    queue(eventBox_, std::move(notice));
+}
+
 void SessionGroup::startReports() {
     std::lock_guard<std::mutex> guard(lock_);
     reports_ = true;

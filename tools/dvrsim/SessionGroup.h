@@ -52,6 +52,10 @@ class SessionGroup {
     // connection are queued. Any thread.
     void advance(Clock::time_point now);
     void startReports();
+    // Queues the log notice "configuration changed" (class 1, code 200) for
+    // the event connection and, once reports were asked for, the command
+    // connection. Any thread.
+    void notifyConfigurationChanged();
     std::vector<msg::Bytes> takeEventMessages();
     std::vector<msg::Bytes> takeCommandNotices();
 

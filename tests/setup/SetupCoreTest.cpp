@@ -1,0 +1,218 @@
+// The setup flow's window-free pieces: which library a model uses and from
+// where, the seven arguments of show as a library receives them, the
+// temporary document file, the image adjustments put back, and which
+// notices end a setup.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "config/Config.h"
+#include "shell/ImageAdjustRestore.h"
+#include "shell/SetupAbort.h"
+#include "shell/SetupArguments.h"
+#include "shell/SetupLibrary.h"
+#include "shell/SetupLibraryChoice.h"
+#include "shell/SetupTempFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::SetupLibraryChoice;
+
+std::vector<std::string> lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    return names;
+}
+
+TEST(SetupLibraryChoice, ModelsOneToThreeUseKelpFourToNineKelp2OthersNone) {
+    const struct {
+        uint32_t model;
+        const char* path;
+    } cases[] = {{1, "setup/kelp.so"},
+                 {2, "setup/kelp.so"},
+                 {3, "setup/kelp.so"},
+                 {4, "setup/kelp2.so"},
+                 {5, "setup/kelp2.so"},
+                 {9, "setup/kelp2.so"},
+                 {0, ""},
+                 {10, ""},
+                 {0xFFFFFFFFu, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SetupLibraryChoice::relativePath(c.model), c.path) << c.model;
+}
+
+TEST(SetupLibraryChoice, PathIsUnderTheProgramsFolderAndNeverRelative) {
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin", 2),
+              "/opt/veyra/bin/setup/kelp.so");
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin/", 5),
+              "/opt/veyra/bin/setup/kelp2.so");
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("/", 5), "/setup/kelp2.so");
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("bin", 2), "") << "a relative folder is refused";
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("", 2), "");
+    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin", 10), "");
+}
+
+TEST(SetupArguments, TakeTheEntrysLoginAndTheDescriptionsModelVariantAndDeviceWord) {
+    shell::ServerRecord record{"Lobby", "10.0.0.7", 5000, "installer", "s3cret", false};
+    protocol::ServerInfo info;
+    info.modelCode = 5;
+    info.variant = 10;
+    info.value = 0xBEEF;
+    const shell::SetupArguments a = shell::SetupArguments::make(record, info, "/tmp/dvr_configX");
+    EXPECT_EQ(a, (shell::SetupArguments{"10.0.0.7", "installer", "s3cret", "/tmp/dvr_configX", 5,
+                                        10, 0xBEEF}));
+}
+
+class SetupLibraryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        record_ = dir_.file("record.txt");
+        setenv("VEYRA_TEST_SETUP_RECORD", record_.c_str(), 1);
+        unsetenv("VEYRA_TEST_SETUP_EDIT");
+        unsetenv("VEYRA_TEST_SETUP_WAIT");
+    }
+    void TearDown() override { unsetenv("VEYRA_TEST_SETUP_RECORD"); }
+    veyra_test::TempDir dir_;
+    std::string record_;
+};
+
+TEST_F(SetupLibraryTest, ShowReceivesTheSevenArgumentsInOrder) {
+    shell::SetupLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.load(VEYRA_TEST_SETUP_PLUGIN, &error)) << error;
+    EXPECT_TRUE(library.hasName());
+    EXPECT_TRUE(library.hasShow());
+    EXPECT_TRUE(library.hasDisconnect());
+    const std::string document = dir_.file("doc.ini");
+    veyra_test::writeFile(document, "[ZENDFLAG]\nendFlag = 1\n");
+    library.callName();
+    library.show({"127.0.0.9", "Admin", "pass word", document, 5, 3, 4660});
+    EXPECT_TRUE(library.callDisconnect());
+    std::vector<std::string> calls = lines(record_);
+    std::erase_if(calls, [](const std::string& l) { return l.rfind("mode ", 0) == 0; });
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"library " + std::string(VEYRA_TEST_SETUP_PLUGIN), "name",
+                                        "show", "127.0.0.9", "Admin", "pass word", document, "5",
+                                        "3", "4660", "returned", "disconnect"}));
+    library.release();
+    EXPECT_FALSE(library.isLoaded());
+    EXPECT_EQ(library.show({}), -1) << "nothing is called once released";
+}
+
+TEST_F(SetupLibraryTest, OnlyAbsolutePathsOfLoadableLibrariesLoad) {
+    // A library of the right name in the current folder is never used.
+    fs::create_directories(dir_.file("setup"));
+    fs::copy_file(VEYRA_TEST_SETUP_PLUGIN, dir_.file("setup/kelp.so"));
+    const fs::path before = fs::current_path();
+    fs::current_path(dir_.path());
+    shell::SetupLibrary library;
+    std::string error;
+    EXPECT_FALSE(library.load("setup/kelp.so", &error));
+    fs::current_path(before);
+    EXPECT_FALSE(error.empty());
+
+    EXPECT_FALSE(library.load(dir_.file("missing.so"), &error));
+    EXPECT_NE(error.find("missing.so"), std::string::npos) << error;
+    veyra_test::writeFile(dir_.file("text.so"), "not a library\n");
+    EXPECT_FALSE(library.load(dir_.file("text.so"), &error));
+    EXPECT_FALSE(library.isLoaded());
+
+    EXPECT_TRUE(library.load(dir_.file("setup/kelp.so"), &error)) << error;
+    EXPECT_EQ(library.path(), dir_.file("setup/kelp.so"));
+}
+
+TEST(SetupTempFile, IsPrivateNamedDvrConfigAndRemovedWhenItGoes) {
+    veyra_test::TempDir dir;
+    std::string path;
+    {
+        shell::SetupTempFile file;
+        std::string error;
+        ASSERT_TRUE(file.create(dir.path(), "[ZENDFLAG]\nendFlag = 1\n", &error)) << error;
+        path = file.path();
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir.path()));
+        EXPECT_EQ(fs::path(path).filename().string().rfind("dvr_config", 0), 0u) << path;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(veyra_test::readFile(path), "[ZENDFLAG]\nendFlag = 1\n");
+
+        // Two setups never share a file.
+        shell::SetupTempFile second;
+        ASSERT_TRUE(second.create(dir.path(), "x", &error));
+        EXPECT_NE(second.path(), path);
+    }
+    EXPECT_TRUE(filesIn(dir.path()).empty()) << "both files are removed";
+}
+
+TEST(SetupTempFile, AFolderThatCannotBeWrittenLeavesNothing) {
+    shell::SetupTempFile file;
+    std::string error;
+    EXPECT_FALSE(file.create("/nonexistent-folder-of-veyra", "text", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(file.path().empty());
+}
+
+TEST(SetupTempFile, TemporaryFolderIsTmpdirWhenItIsAFolder) {
+    veyra_test::TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", dir.path().c_str(), 1);
+    EXPECT_EQ(shell::SetupTempFile::temporaryFolder(), dir.path());
+    setenv("TMPDIR", dir.file("not-there").c_str(), 1);
+    EXPECT_EQ(shell::SetupTempFile::temporaryFolder(), "/tmp");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST(ImageAdjustRestore, OneRequestPerChangedChannelWithTheStoredValues) {
+    DVR::Config stored;
+    stored.camera(2)->image = {2, 40, 50, 60};
+    stored.camera(9)->image = {9, 10, 20, 30};
+    DVR::Config edited = stored;
+    EXPECT_TRUE(shell::imageAdjustRestores(edited, stored).empty()) << "nothing changed";
+
+    edited.camera(2)->image.saturation = 99;
+    edited.camera(9)->image.brightness = 1;
+    edited.camera(4)->name = "renamed";  // not an image adjustment
+    const auto requests = shell::imageAdjustRestores(edited, stored);
+    EXPECT_EQ(requests, (std::vector<shell::ImageAdjustRequest>{{2, 40, 50, 60}, {9, 10, 20, 30}}));
+}
+
+TEST(ImageAdjustRestore, StoredValuesOutsideAByteAreHeldToIt) {
+    DVR::Config stored;
+    stored.camera(0)->image = {0, 300, -5, 255};
+    DVR::Config edited = stored;
+    edited.camera(0)->image.contrast = 7;
+    EXPECT_EQ(shell::imageAdjustRestores(edited, stored),
+              (std::vector<shell::ImageAdjustRequest>{{0, 255, 0, 255}}));
+}
+
+TEST(SetupAbort, ClassOneCodes200300112And700EndASetup) {
+    const struct {
+        int eventClass, code;
+        bool ends;
+    } cases[] = {{1, 200, true},  {1, 300, true},  {1, 112, true},  {1, 700, true},
+                 {0, 700, false}, {2, 200, false}, {1, 512, false}, {1, 100, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::isSetupAbortNotice(c.eventClass, c.code), c.ends)
+            << c.eventClass << "/" << c.code;
+}
+
+}  // namespace
