@@ -48,6 +48,11 @@ class CMapGroup {
     // Deletes the map at a position; false when there is none.
     bool remove(int index);
     void clear() { maps_.clear(); }
+    // Exchanges maps and path with another group.
+    void swap(CMapGroup& other) noexcept {
+        maps_.swap(other.maps_);
+        path_.swap(other.path_);
+    }
 
     bool hasFile() const { return !path_.empty(); }
     const std::string& path() const { return path_; }

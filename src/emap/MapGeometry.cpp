@@ -110,4 +110,10 @@ Rect fitInto(int width, int height, int boxWidth, int boxHeight) {
     return {(boxWidth - w) / 2, (boxHeight - h) / 2, w, h};
 }
 
+int listDropIndex(const std::vector<int>& itemLefts, int cursorX) {
+    for (size_t i = 0; i < itemLefts.size(); ++i)
+        if (int64_t{itemLefts[i]} + 40 >= cursorX) return static_cast<int>(i);
+    return static_cast<int>(itemLefts.size());
+}
+
 }  // namespace MapGeometry

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 // The geometry of a map frame without any window: where the picture lies in
 // the window, its scroll ranges, turning window points into picture points,
@@ -94,5 +95,9 @@ Scroll centreByThumbnail(int tx, int ty, int windowWidth, int windowHeight, cons
 // A w x h picture in a W x H square: scaled down by one factor (the side that
 // overflows more sets it) when larger, never enlarged, centred.
 Rect fitInto(int width, int height, int boxWidth, int boxHeight);
+
+// The map list's drop: the first item whose left edge plus 40 reaches the
+// cursor's x (both in the list's content coordinates), or the item count.
+int listDropIndex(const std::vector<int>& itemLefts, int cursorX);
 
 }  // namespace MapGeometry
