@@ -45,19 +45,6 @@ class MapFrameTest : public ::testing::Test, public MapWindowFixture {
         delete mime;
     }
     QImage grabView(CMapFrame* frame) { return frame->view().viewport()->grab().toImage(); }
-    // Pixels of two pictures of one size whose colours differ noticeably.
-    static int differentPixels(const QImage& a, const QImage& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-                if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                        std::abs(p.blue() - q.blue()) >
-                    48)
-                    ++n;
-            }
-        return n;
-    }
 };
 
 TEST_F(MapFrameTest, TheMapCommandOpensEmptyFramesUpToNinety) {
@@ -146,12 +133,7 @@ TEST_F(MapFrameTest, ACameraOfAServerThatIsNotLoggedInDrawsItsOffLineImage) {
     // server's name above may touch its top row).
     const QImage shot = grabView(frame).copy(frame->view().itemRect(*camera));
     auto expected = [](int image) {
-        QImage want(32, 32, QImage::Format_ARGB32_Premultiplied);
-        want.fill(QColor(230, 226, 210));
-        QPainter p(&want);
-        ui::icon(QString::fromStdString(MapItemLook::iconName(MapItemType::kCamera, image)))
-            .paint(&p, QRect(0, 0, 32, 32));
-        return want;
+        return iconOver(MapItemLook::iconName(MapItemType::kCamera, image), QColor(230, 226, 210));
     };
     EXPECT_LT(differentPixels(shot, expected(6)), 8);
     EXPECT_GT(differentPixels(shot, expected(7)), 40) << "the on-line image looks otherwise";

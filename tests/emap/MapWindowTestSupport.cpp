@@ -5,6 +5,7 @@
 #include "emap/CMapView.h"
 #include "foundation/PasswordCipher.h"
 #include "support/TempDir.h"
+#include "ui/Style.h"
 
 void MapWindowFixture::open(const std::string& serverList) {
     veyra_test::writeFile(folders.dataFile("serverList.ini"), serverList);
@@ -47,4 +48,25 @@ std::string serverSection(const std::string& name, int port, bool autoConnect) {
     return "[" + name + "]\nip = 127.0.0.1\nport = " + std::to_string(port) +
            "\nusername = Admin\npassword = " + hex +
            "\nauto_connect = " + (autoConnect ? "Yes" : "No") + "\n";
+}
+
+int differentPixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                48)
+                ++n;
+        }
+    return n;
+}
+
+QImage iconOver(const std::string& name, QColor background) {
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter p(&image);
+    ui::icon(QString::fromStdString(name)).paint(&p, QRect(0, 0, 32, 32));
+    return image;
 }

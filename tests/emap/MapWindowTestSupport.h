@@ -35,5 +35,10 @@ class MapWindowFixture {
     MapWindows* maps_ = nullptr;
 };
 
+// Pixels of two pictures of one size whose colours differ noticeably.
+int differentPixels(const QImage& a, const QImage& b);
+// An item icon of the resources drawn over one colour.
+QImage iconOver(const std::string& name, QColor background);
+
 // serverList.ini text for one recorder on 127.0.0.1.
 std::string serverSection(const std::string& name, int port, bool autoConnect = false);
