@@ -72,7 +72,6 @@ TEST_F(MapFrameTest, TheMapCommandOpensEmptyFramesUpToNinety) {
     sub->close();
     ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return maps().frames().size() == 89u; }));
     EXPECT_EQ(main().viewTable().mapFrame(slot), nullptr);
-    EXPECT_EQ(list->owner() == nullptr || list->owner() != nullptr, true);
     CMapFrame* again = maps().newMapFrame();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->slot(), slot);
