@@ -273,7 +273,9 @@ void MapWindows::closeFrame(CMapFrame* frame) {
         main_.mdiArea()->removeSubWindow(sub);
     }
     delete frame;
-    if (sub) sub->deleteLater();
+    // Out of the area it has no parent: it goes now (closing also runs
+    // where no event loop follows, as the main window ends).
+    delete sub;
 }
 
 void MapWindows::closeAll() {
