@@ -18,6 +18,7 @@
 #include "display/CPane.h"
 #include "display/CPaneMgr.h"
 #include "display/CVeyraPane.h"
+#include "emap/MapWindows.h"
 #include "media/SoundOutput.h"
 #include "shell/AppSettings.h"
 #include "shell/COptionsDlg.h"
@@ -133,6 +134,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     // Parts of the program: each installs its docks' contents, commands and
     // hooks (one line each).
     installMaintenance(*this);
+    installEmap(*this);
     installEvents(*this);
     installRemoteSetup(*this);
 
@@ -145,6 +147,7 @@ CMainFrame::~CMainFrame() {
     // Connections first (their threads route frames into the views), then
     // the views.
     if (controller_) controller_->disconnectEverything();
+    emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
 }
 
@@ -498,6 +501,7 @@ void CMainFrame::setSound(int viewSlot, bool on) {
     sound_->stop();
     sound_->restart();
     if (on) sound_->start();
+    emit soundChanged(viewSlot, on);
 }
 
 shell::ServerEntry* CMainFrame::entryById(int id) { return controller_->entry(id); }
@@ -608,6 +612,7 @@ void CMainFrame::finishShutdown() {
         settings_.setFullScreen(true);
     }
     controller_->disconnectEverything();
+    emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
     settings_.setLayout(QStringLiteral("NormalLayout"), saveState());
     settings_.setLayout(QStringLiteral("NormalLayoutDocks"), dockList());

@@ -90,6 +90,10 @@ class CMainFrame : public QMainWindow, public ViewContext {
   signals:
     void viewCreated(int slot);
     void activePaneChanged(int viewSlot, int paneIndex);
+    // The sound switch changed (map video windows follow it).
+    void soundChanged(int viewSlot, bool on);
+    // Shutdown or destruction: the views and map frames close next.
+    void closingViews();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
