@@ -326,10 +326,10 @@ TEST_F(RemoteSetupTest, AnUpgradingServerOrAMissingLibraryStopsBeforeAnythingRun
     const int id = connect("Lobby");
     ASSERT_GE(id, 0) << sim.output();
 
-    controller().upgradingHosts.insert(QStringLiteral("127.0.0.1"));
+    controller().upgrading.add("127.0.0.1");
     setup_->run(id);
     EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("This server is upgrading.")});
-    controller().upgradingHosts.clear();
+    controller().upgrading.remove("127.0.0.1");
 
     // The program's folder has no setup/: a library of that name in the
     // current folder is not used instead.
