@@ -1,5 +1,7 @@
 #include "shell/EventsPart.h"
 
+#include <QDockWidget>
+#include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPointer>
 #include <memory>
@@ -8,6 +10,9 @@
 #include "display/CPane.h"
 #include "display/CPaneMgr.h"
 #include "display/CVeyraPane.h"
+#include "emap/CMapBaseItem.h"
+#include "emap/CMapInfo.h"
+#include "emap/MapWindows.h"
 #include "events/AlarmOutputPane.h"
 #include "events/EventListPane.h"
 #include "events/EventQueue.h"
@@ -60,6 +65,17 @@ class EventsPart : public QObject {
             if (alarms_) alarms_->setOutputState(idText(id), i, on);
         });
         connect(&frame.serverCommands(), &ServerCommands::itemSelected, this, &EventsPart::treeSelection);
+        // The e-map windows show their maps' and items' properties here.
+        if (MapWindows* maps = MapWindows::of(frame)) {
+            maps->showMapProperties = [this](const CMapInfo& map) { showMap(map); };
+            maps->showItemProperties = [this](int entryId, MapItemType type, int number) {
+                const int kind = type == MapItemType::kCamera    ? ServerTree::kCamera
+                                 : type == MapItemType::kAlarmIn ? ServerTree::kAlarmIn
+                                                                 : ServerTree::kAlarmOut;
+                frame_.dock(DockIds::kProperties)->show();
+                treeSelection(entryId, kind, number);
+            };
+        }
         connect(&frame, &CMainFrame::activePaneChanged, this, &EventsPart::paneSelection);
     }
 
@@ -105,7 +121,12 @@ class EventsPart : public QObject {
 
     QWidget* makePtzPane() {
         ConnectionController& c = frame_.controller();
-        return new events::PtzPane(
+        // The pad keeps a compact width in a wide dock.
+        auto* holder = new QWidget;
+        holder->setAccessibleName(QStringLiteral("PTZ"));
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* pane = new events::PtzPane(
             [this]() -> std::optional<events::PtzPad::Target> {
                 CVeyraPane* view = frame_.activeView();
                 if (!view) return std::nullopt;
@@ -119,6 +140,10 @@ class EventsPart : public QObject {
                 return e && e->isLoggedIn() &&
                        e->session().ptzMove(static_cast<uint8_t>(target.channel), command, value, speed);
             });
+        pane->setMaximumWidth(560);
+        row->addWidget(pane);
+        row->addStretch(1);
+        return holder;
     }
 
     QWidget* makeProperties() {
@@ -195,6 +220,38 @@ class EventsPart : public QObject {
             default:
                 break;  // groups show nothing new
         }
+    }
+
+    void showMap(const CMapInfo& map) {
+        frame_.dock(DockIds::kProperties)->show();
+        if (!properties_) return;
+        events::MapFacts facts;
+        facts.name = map.name;
+        facts.imagePath = map.picturePath;
+        for (MapItemType type : {MapItemType::kCamera, MapItemType::kAlarmIn, MapItemType::kAlarmOut}) {
+            for (const auto& item : map.items(type)) {
+                shell::ServerEntry* e = frame_.controller().entry(item->entryId);
+                if (!e) continue;  // items without a server entry are left out
+                events::MapItemFacts f;
+                f.kind = type == MapItemType::kCamera    ? events::MapItemFacts::Kind::Camera
+                         : type == MapItemType::kAlarmIn ? events::MapItemFacts::Kind::AlarmIn
+                                                         : events::MapItemFacts::Kind::AlarmOut;
+                f.serverName = e->name();
+                f.number = item->number;
+                SocketClient* command = e->session().command();
+                if (command) {
+                    const DVR::Config config = command->configuration();
+                    if (type == MapItemType::kCamera) {
+                        if (const DVR::Camera* cam = config.camera(item->number)) f.cameraName = cam->name;
+                    } else if (type == MapItemType::kAlarmIn) {
+                        if (const DVR::AlarmIn* a = config.alarmIn(item->number)) f.alarmIn = *a;
+                        f.cameraCount = e->session().cameraCount();
+                    }
+                }
+                facts.items.push_back(std::move(f));
+            }
+        }
+        properties_->showSheet(events::mapProperties(facts));
     }
 
     void paneSelection(int viewSlot, int paneIndex) {
