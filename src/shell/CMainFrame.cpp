@@ -25,6 +25,7 @@
 #include "shell/DockIds.h"
 #include "shell/EventsPart.h"
 #include "shell/MaintenancePart.h"
+#include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
 #include "shell/StatusIndicators.h"
 #include "ui/Prompt.h"
@@ -133,6 +134,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     // hooks (one line each).
     installMaintenance(*this);
     installEvents(*this);
+    installSearch(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
