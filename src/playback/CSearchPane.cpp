@@ -120,7 +120,7 @@ void CSearchPane::attach(const std::string& server, const SearchCache& cache, in
         }
         timeBar_->setSelectedHour(timeBar_->firstRecordedColumn());
     }
-    updateSelection();
+    followTimeBar();
 }
 
 void CSearchPane::detach() {
@@ -163,7 +163,7 @@ void CSearchPane::dayClicked(int day) {
     const int hour = timeBar_->model().selectedHour();
     timeBar_->clear();
     timeBar_->setSelectedHour(hour);
-    updateSelection();
+    followTimeBar();
     if (request) emit dayRequested(request->year, request->month, request->day);
 }
 
@@ -187,6 +187,7 @@ void CSearchPane::onRecordMap(const std::string& server, int year, int month, in
         timeBar_->setChannelCount(model_.timeBar().channelCount());
     timeBar_->fillChannel(channel1Based - 1, records, size);
     timeBar_->setSelectedHour(timeBar_->firstRecordedColumn());
+    followTimeBar();
 }
 
 void CSearchPane::setPlaybackStatus(const QString& text) {
@@ -212,6 +213,14 @@ void CSearchPane::syncCalendar() {
     const QSignalBlocker monthBlock(month_);
     year_->setValue(c.year());
     month_->setCurrentIndex(c.month() - 1);
+}
+
+void CSearchPane::followTimeBar() {
+    // The bar reports its selection when it repaints, which a hidden dock
+    // never does: the start follows the cursor at once.
+    if (model_.selectedDay() != 0)
+        model_.timeSelected(timeBar_->model().selectedHour(), timeBar_->model().selectedMinute());
+    updateSelection();
 }
 
 void CSearchPane::updateSelection() {

@@ -84,6 +84,8 @@ class CSearchPane : public QWidget {
     void timeSelected(int hour, int minute);
     // The widgets follow the model's month and marks.
     void syncCalendar();
+    // The search start takes the time bar's selection.
+    void followTimeBar();
     void updateSelection();
 
     playback::SearchPaneModel model_;

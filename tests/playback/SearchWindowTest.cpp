@@ -446,6 +446,42 @@ TEST_F(SearchWindowTest, APlayedPaneIsRecordedAtTheRateItsFramesCarry) {
     EXPECT_GE(avi.totalFrames, 8u);
 }
 
+TEST_F(SearchWindowTest, SoundFollowsForwardPlayAtX1) {
+    e2e::SimulatorProcess sim;
+    // Model 4: every played camera has sound while playback runs forward.
+    ASSERT_TRUE(sim.start({"--model", "4", "--name", "Lobby"}, kScenario));
+    open(serverSection("Lobby", sim.port()));
+    ASSERT_TRUE(connectEntry("Lobby")) << sim.output();
+    CVeyraPane* view = search("Lobby");
+    ASSERT_NE(view, nullptr);
+    watch(view);
+    showArchiveDay();
+    view->selectPane(0);
+    view->audioOn();
+    EXPECT_EQ(view->audioPane(), -1) << "no sound before playback runs forward";
+
+    press(CSearchPane::kPlayForward);
+    ASSERT_TRUE(waitShown(0, 4)) << sim.output();
+    view->audioOn();
+    EXPECT_EQ(view->audioPane(), 0);
+    EXPECT_TRUE(frame_->soundOn());
+    EXPECT_EQ(frame_->soundView(), view->slot());
+    EXPECT_TRUE(view->pane(0)->audioMark());
+
+    // Pausing silences it and remembers the pane; forward play at x1 sounds
+    // it again; faster play is silent.
+    press(CSearchPane::kPause);
+    ASSERT_TRUE(waitUntil([&] { return !frame_->soundOn(); }));
+    press(CSearchPane::kPlayForward);
+    ASSERT_TRUE(waitUntil([&] { return frame_->soundOn(); }));
+    EXPECT_EQ(view->audioPane(), 0);
+    EXPECT_EQ(pane()->statusText(), QStringLiteral("> x1"));
+    press(CSearchPane::kPlayForward);
+    ASSERT_TRUE(waitUntil([&] { return !frame_->soundOn(); }));
+    EXPECT_EQ(pane()->statusText(), QStringLiteral("> x2"));
+    watch(nullptr);
+}
+
 TEST_F(SearchWindowTest, TheSearchCommandRefusesUsersWithoutTheRightAndServersBeingUpgraded) {
     e2e::SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--model", "1", "--user", "Viewer:secret1:0"}, kScenario));
