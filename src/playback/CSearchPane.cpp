@@ -3,9 +3,12 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "playback/CDvrCalendar.h"
 #include "playback/CDvrMap.h"
@@ -24,6 +27,96 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtonSpecs[CSearchPane::kButtons] = {
     {"|<", "PREV"}, {"<", "REW"}, {"ST", "STOP"}, {"||", "PAUSE"}, {">", "FF"}, {">|", "NEXT"},
 };
+
+const QColor kForm(44, 70, 112);
+const QColor kLit(89, 130, 201);
+
+// A button's two pictures side by side: normal on the left, highlighted on
+// the right, each with the glyph of its command.
+QPixmap buttonBitmap(const std::function<void(QPainter&, const QRectF&)>& glyph) {
+    const int w = 34, h = 26;
+    QPixmap bitmap(2 * w, h);
+    bitmap.fill(Qt::transparent);
+    QPainter p(&bitmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int half = 0; half < 2; ++half) {
+        const QRectF box(half * w + 0.5, 0.5, w - 1.0, h - 1.0);
+        p.setPen(QColor(170, 190, 225));
+        p.setBrush(half == 0 ? kForm : kLit);
+        p.drawRoundedRect(box, 4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        glyph(p, box.adjusted(10, 7, -10, -7));
+    }
+    return bitmap;
+}
+
+void triangle(QPainter& p, const QRectF& r, bool right) {
+    const QPolygonF points =
+        right ? QPolygonF{r.topLeft(), QPointF(r.right(), r.center().y()), r.bottomLeft()}
+              : QPolygonF{r.topRight(), QPointF(r.left(), r.center().y()), r.bottomRight()};
+    p.drawPolygon(points);
+}
+
+QPixmap transportBitmap(int button) {
+    return buttonBitmap([button](QPainter& p, const QRectF& r) {
+        const qreal bar = 3;
+        switch (button) {
+            case CSearchPane::kStepBackward:
+                p.drawRect(QRectF(r.left(), r.top(), bar, r.height()));
+                triangle(p, r.adjusted(bar + 1, 0, 0, 0), false);
+                break;
+            case CSearchPane::kPlayBackward:
+                triangle(p, r.adjusted(2, 0, -2, 0), false);
+                break;
+            case CSearchPane::kStop:
+                p.drawRect(r.adjusted(1, 0, -1, 0));
+                break;
+            case CSearchPane::kPause:
+                p.drawRect(QRectF(r.left() + 1, r.top(), 4, r.height()));
+                p.drawRect(QRectF(r.right() - 5, r.top(), 4, r.height()));
+                break;
+            case CSearchPane::kPlayForward:
+                triangle(p, r.adjusted(2, 0, -2, 0), true);
+                break;
+            case CSearchPane::kStepForward:
+                triangle(p, r.adjusted(0, 0, -bar - 1, 0), true);
+                p.drawRect(QRectF(r.right() - bar, r.top(), bar, r.height()));
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+QPixmap pageBitmap(bool next) {
+    return buttonBitmap(
+        [next](QPainter& p, const QRectF& r) { triangle(p, r.adjusted(3, 0, -3, 0), next); });
+}
+
+// The backdrops of the calendar and of the time bar's header and channel
+// rows: the form's blue, darker towards the bottom; the texts on them white.
+QPixmap backdrop(const QColor& top, const QColor& bottom) {
+    QPixmap picture(64, 64);
+    QPainter p(&picture);
+    QLinearGradient g(0, 0, 0, 64);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(picture.rect(), g);
+    return picture;
+}
+
+QPixmap calendarPicture() {
+    // The weekday row keeps the calendar's header colour.
+    QPixmap picture(70, 70);
+    QPainter p(&picture);
+    QLinearGradient g(0, 10, 0, 70);
+    g.setColorAt(0, QColor(58, 88, 138));
+    g.setColorAt(1, QColor(34, 56, 94));
+    p.fillRect(picture.rect(), g);
+    p.fillRect(QRect(0, 0, 70, 10), CDvrCalendar::headerFill());
+    return picture;
+}
 
 }  // namespace
 
@@ -46,8 +139,11 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     month_->setToolTip(QStringLiteral("Month"));
     calendar_ = new CDvrCalendar(this);
     calendar_->setMinimumSize(196, 126);
+    calendar_->setPicture(calendarPicture());
     timeBar_ = new CDvrMap(this);
     timeBar_->setMinimumSize(25 + 24 * 12, 100);
+    timeBar_->setPicture(CDvrMap::HeaderPicture, backdrop(QColor(30, 50, 86), QColor(22, 38, 66)));
+    timeBar_->setPicture(CDvrMap::ChannelAreaPicture, backdrop(kForm, QColor(34, 56, 94)));
     selection_ = new QLabel(this);
     selection_->setAccessibleName(QStringLiteral("Search start"));
     selection_->setMinimumWidth(120);
@@ -58,6 +154,7 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kButtons; ++i) {
         auto* b = new CHoverButton(QString::fromLatin1(kButtonSpecs[i].caption), this);
         b->setToolTipText(QString::fromLatin1(kButtonSpecs[i].tip));
+        b->setBitmap(transportBitmap(i));
         connect(b, &CHoverButton::clicked, this, [this, i] { emit transportClicked(i); });
         buttons_[size_t(i)] = b;
     }
@@ -65,6 +162,8 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     previousPage_->setToolTipText(QStringLiteral("Previous channels"));
     nextPage_ = new CHoverButton(QStringLiteral(">"), this);
     nextPage_->setToolTipText(QStringLiteral("Next channels"));
+    previousPage_->setBitmap(pageBitmap(false));
+    nextPage_->setBitmap(pageBitmap(true));
     connect(previousPage_, &CHoverButton::clicked, timeBar_, &CDvrMap::previousPage);
     connect(nextPage_, &CHoverButton::clicked, timeBar_, &CDvrMap::nextPage);
 

@@ -590,6 +590,8 @@ bool CMainFrame::shutdownStep() {
         return false;
     }
     progress_->hide();
+    // Its own timer would show it again over the question, which it blocks.
+    progress_->reset();
     if (askOnExit_ &&
         Prompt::current().ask(this, QStringLiteral("Do you want to exit?")) == Prompt::Answer::kNo) {
         closing_ = false;

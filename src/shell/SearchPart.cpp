@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDockWidget>
 #include <QEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPointer>
@@ -165,7 +166,11 @@ class SearchPart : public QObject {
         auto playback = std::make_unique<SearchViewPlayback>(
             *v, *e, registry_,
             [this, slot](const playback::PlaybackStatus& status) { statusChanged(slot, status); },
-            [this](const std::string& text) { report(fromStd(text)); });
+            [this](const std::string& text) { report(fromStd(text)); },
+            [this, slot] {
+                // The clock shows the active view's second as it changes.
+                if (clock_ && frame_.viewTable().activeView == slot) clock_->update();
+            });
         playback::CSearchCtrl& control = playback->control();
         control.setChannelCount(cameras);
         control.setRecorderModel(static_cast<int>(e->session().serverInfo().modelCode));
@@ -266,9 +271,21 @@ class SearchPart : public QObject {
         }
         if (SearchViewPlayback* playback = playbackOf(v)) playback->control().stopPlayback();
         if (attachedSlot_ == slot) detach();
-        if (v) {
-            if (frame_.soundView() == slot && frame_.soundOn()) frame_.setSound(slot, false);
-            frame_.closeView(slot);
+        if (!v) return;
+        if (frame_.soundView() == slot && frame_.soundOn()) frame_.setSound(slot, false);
+        auto* window = qobject_cast<QMdiSubWindow*>(v->parentWidget());
+        const bool maximized = window && window->isMaximized();
+        frame_.closeView(slot);
+        // The window it covered takes the whole area again (it was never
+        // shown at another size).
+        if (!maximized) return;
+        const QList<QMdiSubWindow*> windows =
+            frame_.mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            if (*it == window || !(*it)->widget()) continue;
+            (*it)->showMaximized();
+            frame_.mdiArea()->setActiveSubWindow(*it);
+            break;
         }
     }
 
@@ -392,6 +409,7 @@ class SearchPart : public QObject {
         clock->setTimeSource(
             [self] { return self ? self->clockTime() : QDateTime::currentDateTime(); });
         clock->start();
+        clock_ = clock;
         return clock;
     }
 
@@ -408,6 +426,7 @@ class SearchPart : public QObject {
     CMainFrame& frame_;
     std::shared_ptr<SearchViewPlayback::Registry> registry_;
     QPointer<CSearchPane> pane_;
+    QPointer<CDvrClock> clock_;
     std::map<int, playback::SearchCache> caches_;  // by entry id
     std::map<int, int> views_;                     // entry id -> its search view's slot
     int attachedSlot_ = -1;                        // the view the pane drives

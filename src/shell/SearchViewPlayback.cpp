@@ -14,12 +14,13 @@ void SearchViewPlayback::Registry::with(int entryId,
 
 SearchViewPlayback::SearchViewPlayback(CVeyraPane& view, shell::ServerEntry& entry,
                                        std::shared_ptr<Registry> registry, StatusHandler onStatus,
-                                       ReportHandler onReport)
+                                       ReportHandler onReport, ClockHandler onClock)
     : view_(view),
       entryId_(entry.id()),
       registry_(std::move(registry)),
       onStatus_(std::move(onStatus)),
       onReport_(std::move(onReport)),
+      onClock_(std::move(onClock)),
       requests_(entry.session()),
       control_(std::make_unique<playback::CSearchCtrl>(requests_, *this)) {
     std::lock_guard<std::mutex> guard(registry_->lock_);
@@ -65,6 +66,18 @@ void SearchViewPlayback::report(const std::string& text) {
         &context_,
         [this, text] {
             if (onReport_) onReport_(text);
+        },
+        Qt::QueuedConnection);
+}
+
+void SearchViewPlayback::clockChanged(int64_t) {
+    // At most one queued at a time: fast play changes the second often.
+    if (!onClock_ || clockPending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+            clockPending_ = false;
+            onClock_();
         },
         Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,10 +48,11 @@ class SearchViewPlayback : public SearchPlayback, public playback::PlaybackOutpu
     // User-interface thread; called there, queued.
     using StatusHandler = std::function<void(const playback::PlaybackStatus&)>;
     using ReportHandler = std::function<void(const std::string&)>;
+    using ClockHandler = std::function<void()>;
 
     SearchViewPlayback(CVeyraPane& view, shell::ServerEntry& entry,
                        std::shared_ptr<Registry> registry, StatusHandler onStatus,
-                       ReportHandler onReport);
+                       ReportHandler onReport, ClockHandler onClock = {});
     ~SearchViewPlayback() override;
     SearchViewPlayback(const SearchViewPlayback&) = delete;
     SearchViewPlayback& operator=(const SearchViewPlayback&) = delete;
@@ -70,6 +72,8 @@ class SearchViewPlayback : public SearchPlayback, public playback::PlaybackOutpu
     // Any thread: queued.
     void statusChanged(const playback::PlaybackStatus& status) override;
     void report(const std::string& text) override;
+    // Tick thread: the played second changed; queued.
+    void clockChanged(int64_t clockMs) override;
 
   private:
     CVeyraPane& view_;
@@ -77,6 +81,8 @@ class SearchViewPlayback : public SearchPlayback, public playback::PlaybackOutpu
     std::shared_ptr<Registry> registry_;
     StatusHandler onStatus_;
     ReportHandler onReport_;
+    ClockHandler onClock_;
+    std::atomic<bool> clockPending_{false};  // a clock call is queued
     // The receiver of the queued calls (user-interface thread); it goes after
     // the control, and the calls still queued for it go with it.
     QObject context_;
