@@ -110,6 +110,7 @@ class CPane : public QWidget, public media::PictureSink {
     int screenMode() const { return screenMode_; }
     // Drawn bottom right while the pane has a picture.
     void setStatusCaption(const QString& text);
+    QString statusCaption() const { return statusCaption_; }
     // Adds a status line, or removes the first one equal to `text`.
     void setStatusLine(const QString& text, bool add);
     QStringList statusLines() const { return statusLines_; }

@@ -18,6 +18,7 @@
 #include "display/CPaneLayoutMgr.h"
 #include "display/CPaneMgr.h"
 #include "display/CaptureName.h"
+#include "display/SearchPlayback.h"
 #include "display/ViewContext.h"
 #include "display/ViewLayoutFile.h"
 #include "display/ViewTable.h"
@@ -84,6 +85,7 @@ void CVeyraPane::buildToolbar() {
         const QString text = QStringLiteral("%1x%1").arg(n);
         QAction* a = toolbar_->addAction(text, this, [this, n] { setGridLayout(n); });
         a->setToolTip(QStringLiteral("Show %1 x %1 panes").arg(n));
+        layoutActions_[size_t(n - 1)] = a;
     }
     toolbar_->addSeparator();
     toolbar_->addAction(QStringLiteral("Previous page"), this, [this] { paneMgr_->previousPage(); });
@@ -109,7 +111,15 @@ void CVeyraPane::buildToolbar() {
     }
 }
 
+void CVeyraPane::setMaximumGrid(int grid) {
+    paneMgr_->setMaximumGrid(grid);
+    for (int n = 1; n <= 8; ++n)
+        layoutActions_[size_t(n - 1)]->setEnabled(kind_ == Kind::kLive ||
+                                                  paneMgr_->maximumGrid() >= n);
+}
+
 void CVeyraPane::setGridLayout(int n) {
+    if (kind_ == Kind::kSearch && n > paneMgr_->maximumGrid()) return;
     layoutList_->setCurrentIndex(0);
     paneMgr_->setLayout(n, -1);
 }
@@ -156,6 +166,18 @@ media::FrameOutcome CVeyraPane::putFrame(int paneIndex, uint16_t codec, const CD
     if (admitted) outcome = p->framePath().putFrame(codec, header, payload, size, decodeHeld);
     if (frameObserver()) frameObserver()(slot, paneIndex, header, outcome);
     return outcome;
+}
+
+media::FrameOutcome CVeyraPane::putPlaybackFrame(int paneIndex, uint16_t codec,
+                                                 const CDataHdr& header, uint8_t* payload,
+                                                 size_t size) {
+    std::unique_lock<media::DecodeMutex> decodeHeld(media::decodeLock());
+    return putFrame(paneIndex, codec, header, payload, size, decodeHeld);
+}
+
+void CVeyraPane::setSearchPlayback(int entryId, std::unique_ptr<SearchPlayback> playback) {
+    searchEntryId_ = entryId;
+    playback_ = std::move(playback);
 }
 
 // ---------------------------------------------------------------- camera operations
@@ -396,8 +418,9 @@ void CVeyraPane::paneDoubleClicked(int paneIndex) {
 void CVeyraPane::setAudioPane(int paneIndex) {
     audioPane_ = paneIndex;
     soundSink_.setAudioPane(paneIndex);
-    if (shell::ServerEntry* entry = entryOfPane(paneIndex))
+    if (shell::ServerEntry* entry = recorderOf(paneIndex))
         soundSink_.setModel(static_cast<int>(entry->session().serverInfo().modelCode));
+    if (playback_) playback_->audioPaneChanged(paneIndex);
     updateAudioMarks();
 }
 
@@ -420,16 +443,26 @@ void CVeyraPane::updateAudioMarks() {
 
 bool CVeyraPane::paneHasSound(int paneIndex) const {
     CPane* p = pane(paneIndex);
-    shell::ServerEntry* entry = entryOfPane(paneIndex);
-    if (!p || !entry || !entry->isLoggedIn() || !p->binding()) return false;
-    if (kind_ == Kind::kLive && (!p->cameraAssigned() || p->cameraHidden())) return false;
-    const int channel = p->binding()->camera - 1;
+    shell::ServerEntry* entry = recorderOf(paneIndex);
+    if (!p || !entry || !entry->isLoggedIn()) return false;
+    int channel = 0;
+    if (kind_ == Kind::kSearch) {
+        // A played pane shows the channel of its index, while playback runs
+        // forward.
+        if (!playback_ || !playback_->soundAllowed() || p->cameraHidden()) return false;
+        if (paneIndex >= entry->session().cameraCount()) return false;
+        channel = paneIndex;
+    } else {
+        if (!p->binding() || !p->cameraAssigned() || p->cameraHidden()) return false;
+        channel = p->binding()->camera - 1;
+    }
     const uint32_t model = entry->session().serverInfo().modelCode;
     const SocketClient* command = entry->session().command();
     if (!command) return false;
     const DVR::Config config = command->configuration();
     const DVR::Camera* camera = config.camera(channel);
     if (model >= 1 && model <= 3) return camera && camera->audioEnable;
+    if (kind_ == Kind::kSearch) return true;
     if (model >= 4 && model <= 9) {
         const int inputs = entry->session().counts().audioChannels;
         return camera && camera->audioChannel >= 0 && camera->audioChannel < inputs;
@@ -480,8 +513,13 @@ void CVeyraPane::toggleDeinterlace() {
 
 // ---------------------------------------------------------------- snapshot, recording
 
+shell::ServerEntry* CVeyraPane::recorderOf(int paneIndex) const {
+    if (kind_ == Kind::kSearch) return context_.entryById(searchEntryId_);
+    return entryOfPane(paneIndex);
+}
+
 std::string CVeyraPane::serverNameOf(int paneIndex) const {
-    shell::ServerEntry* entry = entryOfPane(paneIndex);
+    shell::ServerEntry* entry = recorderOf(paneIndex);
     return entry ? entry->name() : std::string("DVR");
 }
 
@@ -594,6 +632,8 @@ void CVeyraPane::checkRecording() {
 
 void CVeyraPane::closeView() {
     if (!paneMgr_) return;
+    // Playback first: no frame reaches a pane once it has ended.
+    playback_.reset();
     stopRecording(false);
     for (int i = 0; i < kPanes; ++i)
         if (CPane* p = pane(i)) p->framePath().close();

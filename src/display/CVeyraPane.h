@@ -14,6 +14,8 @@
 #include "media/AsyncRecorder.h"
 #include "media/PaneSoundSink.h"
 
+class SearchPlayback;
+
 class CPane;
 class CPaneLayoutMgr;
 class CPaneMgr;
@@ -76,6 +78,20 @@ class CVeyraPane : public QWidget {
     media::FrameOutcome putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
                                  uint8_t* payload, size_t size,
                                  std::unique_lock<media::DecodeMutex>& decodeHeld);
+
+    // The playback thread of a search view: one played frame for a pane
+    // (pane = channel). Takes the decode lock itself.
+    media::FrameOutcome putPlaybackFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
+                                         uint8_t* payload, size_t size);
+
+    // A search view: the server entry it plays and its playback, which the
+    // view owns from now on and ends first when it closes.
+    void setSearchPlayback(int entryId, std::unique_ptr<SearchPlayback> playback);
+    SearchPlayback* searchPlayback() const { return playback_.get(); }
+    int searchEntryId() const { return searchEntryId_; }
+    // The largest grid the view shows (1..8); in a search view the layout
+    // commands of larger grids are disabled.
+    void setMaximumGrid(int grid);
 
     // Measuring (benchmarks, tests): called on the delivering thread after
     // each live frame a view's pane was given, with what became of it. Set
@@ -168,6 +184,9 @@ class CVeyraPane : public QWidget {
     bool paneHasSound(int paneIndex) const;
     void updateAudioMarks();
     std::string serverNameOf(int paneIndex) const;
+    // The recorder whose pictures the pane shows: a search view's own, else
+    // the entry of the pane's camera; null when none.
+    shell::ServerEntry* recorderOf(int paneIndex) const;
     void inform(const QString& text);
     // The pane under a point of this view (its first shown pane up to 97), or -1.
     int paneAt(const QPoint& pos) const;
@@ -179,6 +198,7 @@ class CVeyraPane : public QWidget {
     CPaneMgr* paneMgr_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QComboBox* layoutList_ = nullptr;
+    std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;
     media::AsyncRecorder recorder_;  // writes the file on its own thread
@@ -186,6 +206,8 @@ class CVeyraPane : public QWidget {
     int audioPane_ = -1;      // user-interface thread
     bool soundOn_ = false;    // user-interface thread
     QTimer* recordingWatch_ = nullptr;
+    int searchEntryId_ = -1;                    // a search view's recorder
+    std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread
 
     // Live panes keep up: a pane that falls behind skips to its next key
     // frame. Each gate is used by the thread that delivers its pane's frames.

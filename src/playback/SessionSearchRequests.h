@@ -7,9 +7,11 @@ class ServerSession;
 namespace playback {
 
 // The playback control's requests on a server session's command connection.
-// Each returns false when there is no command connection. The session's
-// owner stops the control (stopPlayback) before it disconnects the session:
-// the tick's data requests use the command connection.
+// Each returns false when there is no command connection. Each send holds a
+// lease on the connection, so a disconnect on another thread (a recorder
+// ended after its upgrade) cannot delete it under the tick's request; the
+// session's owner still stops the control (stopPlayback) when it disconnects
+// the session, so that no more requests go out.
 class SessionSearchRequests : public SearchRequests {
   public:
     explicit SessionSearchRequests(ServerSession& session) : session_(session) {}

@@ -27,6 +27,7 @@
 #include "shell/EventsPart.h"
 #include "shell/MaintenancePart.h"
 #include "shell/RemoteSetup.h"
+#include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
 #include "shell/StatusIndicators.h"
 #include "ui/Prompt.h"
@@ -137,6 +138,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installEmap(*this);
     installEvents(*this);
     installRemoteSetup(*this);
+    installSearch(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
@@ -594,6 +596,8 @@ bool CMainFrame::shutdownStep() {
         return false;
     }
     progress_->hide();
+    // Its own timer would show it again over the question, which it blocks.
+    progress_->reset();
     if (askOnExit_ &&
         Prompt::current().ask(this, QStringLiteral("Do you want to exit?")) == Prompt::Answer::kNo) {
         closing_ = false;

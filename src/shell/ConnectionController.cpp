@@ -93,6 +93,12 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     void onSearchStartResult(const protocol::SearchStartResult& result) override {
         if (owner_.hooks_.searchStartResult) owner_.hooks_.searchStartResult(id_, result);
     }
+    void onMonthData(const protocol::MonthData& data) override {
+        if (owner_.hooks_.monthData) owner_.hooks_.monthData(id_, data);
+    }
+    void onRecordMap(const protocol::RecordMap& map) override {
+        if (owner_.hooks_.recordMap) owner_.hooks_.recordMap(id_, map);
+    }
     void onUpgradeResult(uint8_t result) override {
         if (owner_.hooks_.upgradeResult) owner_.hooks_.upgradeResult(id_, result);
     }

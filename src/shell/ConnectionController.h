@@ -57,6 +57,10 @@ class ConnectionController : public QObject {
                            size_t size)>
             searchData;
         std::function<void(int entryId, const protocol::SearchStartResult&)> searchStartResult;
+        // Calendar and minute-map replies; the map's records are valid only
+        // during the call.
+        std::function<void(int entryId, const protocol::MonthData&)> monthData;
+        std::function<void(int entryId, const protocol::RecordMap&)> recordMap;
         std::function<void(int entryId, uint8_t result)> upgradeResult;
     };
 
