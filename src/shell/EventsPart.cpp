@@ -36,6 +36,10 @@ QString idText(int id) { return QString::number(id); }
 // connection: the controller (and with it every session) goes first.
 class EventsPart : public QObject {
   public:
+    // The event list reads the queue until it goes, and the main window's
+    // children may go in any order: it goes before the queue.
+    ~EventsPart() override { delete eventList_.data(); }
+
     explicit EventsPart(CMainFrame& frame) : QObject(&frame), frame_(frame) {
         ConnectionController& c = frame.controller();
         ConnectionController::ThreadHooks& hooks = c.threadHooks();

@@ -60,7 +60,12 @@ TEST_F(MainFrameTest, EightDocksWithTheirTitlesAndNames) {
     EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::BottomDockWidgetArea);
     EXPECT_EQ(frame->tabifiedDockWidgets(frame->dock(DockIds::kPtz)).size(), 3);
     EXPECT_NE(frame->dockContent(DockIds::kServer), nullptr) << "made when first shown";
-    EXPECT_EQ(frame->dockContent(DockIds::kClock), nullptr) << "not built yet: stays empty";
+    // Every part is installed: each dock gets its content when it is shown.
+    for (const auto& [id, title] : titles) {
+        frame->dock(id)->show();
+        frame->dock(id)->raise();  // a tabbed dock is shown when its tab is raised
+        EXPECT_NE(frame->dockContent(id), nullptr) << title.toStdString();
+    }
 
     // Screen readers and automation find the window's parts by their names.
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frame.get());
