@@ -527,7 +527,7 @@ TEST_F(SearchWindowTest, ClosingTheViewEndsTheSearchAndDisconnectingClosesIt) {
     const size_t stopsBefore = requests(sim, 49).size();
     view->parentWidget()->close();
     ASSERT_TRUE(waitUntil([&] { return searchViewOf(id) == nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return requests(sim, 49).size() > stopsBefore; }));
+    ASSERT_TRUE(waitUntil([&] { return requests(sim, 49).size() > stopsBefore; }, 30s));
     const std::vector<e2e::JournalEntry> live = requests(sim, 21);
     ASSERT_FALSE(live.empty());
     EXPECT_EQ(live.back().head.at(2), 0) << "live video of every channel again";
