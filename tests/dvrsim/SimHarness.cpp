@@ -43,7 +43,7 @@ Simulator::~Simulator() {
 
 int Simulator::stop() {
     running_ = false;
-    return process_.terminate();
+    return process_.terminate(20000);  // a loaded machine may take a while to end it
 }
 
 bool Simulator::start(const std::vector<std::string>& args, const std::string& scenario) {

@@ -39,7 +39,8 @@ class Simulator {
     int discoveryPort() const { return discovery_; }
     const std::string& line() const { return line_; }
     std::string journalPath() const { return dir_.file("journal.txt"); }
-    // SIGTERM; its exit code (0 when it ended cleanly).
+    // SIGTERM; its exit code (0 when it ended cleanly; -1 for a crash or when it
+    // had not ended 20 seconds later).
     int stop();
     // A simulator still running at the end of a test is stopped, and must
     // end with 0: a sanitiser report or a crash fails the test.
