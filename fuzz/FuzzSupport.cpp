@@ -42,7 +42,8 @@ namespace {
 struct TempFolder {
     std::string path;
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veyra-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "veyra-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) fail("cannot make a temporary folder");
         path = pattern;
     }

@@ -21,8 +21,9 @@
 #include "dvrsim/Messages.h"
 #include "dvrsim/Picture.h"
 #include "emap/CMapGroup.h"
-#include "foundation/ByteIO.h"
 #include "emap/MapServers.h"
+#include "foundation/ByteIO.h"
+#include "foundation/IniFile.h"
 #include "media/CGop.h"
 #include "media/CodeTables.h"
 #include "shell/PaneOptions.h"
@@ -268,7 +269,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     root = argv[1];
-    const fs::path scratch = fs::temp_directory_path() / ("veyra-corpus-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("veyra-corpus-" + std::to_string(getpid()));
     fs::create_directories(scratch);
 
     // Media.
@@ -320,7 +322,8 @@ int main(int argc, char** argv) {
     {
         using dvrsim::msg::eventNotice;
         put("event_notice", "motion", eventNotice(0, 0x0001, 1700000000, 0, "3"));
-        put("event_notice", "log", eventNotice(2, 17, 1700000000, 5, "Disk full. Recording stopped"));
+        put("event_notice", "log",
+            eventNotice(2, 17, 1700000000, 5, "Disk full. Recording stopped"));
         Bytes two = eventNotice(1, 119, 1700000000, 0, pnlText(4, true));
         append(two, eventNotice(1, 120, 1700000000, 0, marrowindText(4, false), Bytes{1, 2, 3}));
         put("event_notice", "emergency", two);
@@ -422,6 +425,14 @@ int main(int argc, char** argv) {
         putText("config_document", "model6", document);
         putText("config_document", "model1-pal",
                 DVR::defaultDocumentText(1, DVR::DefaultDocumentOptions{"Shop", 1, {}}));
+        // A short document of a few records, quicker to mutate than a whole one.
+        Zu::IniFile whole;
+        whole.parse(document);
+        Zu::IniFile few;
+        for (const char* section : {"CONFIG", "NETSERVER", "SYSTEM", "ZENDFLAG"})
+            for (const auto& [key, value] : whole.sections().at(section))
+                few.setString(section, key, value);
+        putText("config_document", "few-records", few.toText());
         putText("ini_store", "document", document);
         putText("ini_store", "small", "\xEF\xBB\xBF[a]\nk = v\n# note\n[b]\nx=1\n");
     }

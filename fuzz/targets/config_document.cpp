@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     DVR::Config config;
-    const DVR::Config defaults;
+    static const DVR::Config defaults;
     const int result = config.loadText(text);
     if (result != DVR::Config::kLoaded) {
         if (!(config == defaults)) fuzz::fail("a refused document changed the records");

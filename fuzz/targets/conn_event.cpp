@@ -18,7 +18,8 @@ class FuzzClient : public EventMsgSocketClient {
         fuzz::touch(notice.text.data(), notice.text.size());
         fuzz::touch(notice.extra.data(), notice.extra.size());
     }
-    void onEmergencyCall(const protocol::EventNotice&, const protocol::EmergencyCall& call) override {
+    void onEmergencyCall(const protocol::EventNotice&,
+                         const protocol::EmergencyCall& call) override {
         if (call.channel < 1 || call.channel > 16) fuzz::fail("emergency channel out of range");
         for (int camera : call.cameras)
             if (camera < 0 || camera >= 16) fuzz::fail("emergency camera out of range");

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.search.arrived.wait_for(guard, std::chrono::seconds(5),
                                    [&] { return f.search.answers > before; }))
         fuzz::fail("a datagram was not listed");
-    const size_t expected = size < protocol::kDiscoveryAnswerSize ? size : protocol::kDiscoveryAnswerSize;
+    const size_t expected =
+        size < protocol::kDiscoveryAnswerSize ? size : protocol::kDiscoveryAnswerSize;
     if (f.search.last.bytes != expected) fuzz::fail("answer length");
     guard.unlock();
     // The list is emptied by the next scan; keep it from growing without end.

@@ -40,8 +40,8 @@ class CheckingRecorderSink : public media::RecorderSink {
   public:
     bool recording = false;
     bool isRecording(int, int) override { return recording; }
-    void writeFrame(int, uint16_t, const CDataHdr&, const uint8_t* video, size_t videoLength,
-                    bool, const uint8_t* audio, size_t audioLength) override {
+    void writeFrame(int, uint16_t, const CDataHdr&, const uint8_t* video, size_t videoLength, bool,
+                    const uint8_t* audio, size_t audioLength) override {
         if (!video && videoLength) fuzz::fail("recorded video without bytes");
         if (video) touch(video, videoLength);
         if (audio) touch(audio, audioLength);
