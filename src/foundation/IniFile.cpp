@@ -131,6 +131,12 @@ void IniFile::setInt(const std::string& section, const std::string& key, int val
     setString(section, key, std::to_string(value));
 }
 
+void IniFile::addSection(const std::string& section) {
+    sections_[section];
+    current_ = section;
+    hasCurrent_ = true;
+}
+
 std::vector<std::string> IniFile::sectionNames() const {
     std::vector<std::string> names;
     for (const auto& entry : sections_)

@@ -44,6 +44,8 @@ class IniFile {
 
     void setString(const std::string& section, const std::string& key, const std::string& value);
     void setInt(const std::string& section, const std::string& key, int value);
+    // A section, empty when it is new; written as its header alone.
+    void addSection(const std::string& section);
 
     std::vector<std::string> sectionNames() const;
     std::vector<std::string> keyNames(const std::string& section) const;

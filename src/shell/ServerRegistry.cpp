@@ -146,6 +146,8 @@ bool save(const std::string& path, const std::vector<ServerRecord>& servers, std
         std::string reason;
         recordOf(present, section, &reason);
         if (reason.empty()) continue;  // a server the caller left out: removed
+        // Kept as it stands, also a section without keys (a half-typed entry).
+        out.addSection(section);
         for (const std::string& key : present.keyNames(section))
             out.setString(section, key, present.getString(section, key, ""));
     }

@@ -86,7 +86,7 @@ TEST(ServerRegistryTest, EntriesThatDoNotLoadStayInTheFile) {
     ASSERT_TRUE(Registry::save(path, {{"Gate", "h", 5000, "u", "pw", false}}));
     const std::string kept =
         "[BadPassword]\nip = h2\npassword = ABC\nport = 5000\nusername = u2\n"
-        "[NoHost]\nport = 1\nusername = u\n";
+        "[NoHost]\nport = 1\nusername = u\n[Draft]\n";
     ASSERT_TRUE(veyra_test::writeFile(path, veyra_test::readFile(path) + kept));
 
     auto servers = Registry::load(path);
@@ -97,8 +97,9 @@ TEST(ServerRegistryTest, EntriesThatDoNotLoadStayInTheFile) {
     Registry::LoadReport report;
     servers = Registry::load(path, &report);
     EXPECT_EQ(servers.size(), 2u);
-    ASSERT_EQ(report.skipped.size(), 2u);
+    ASSERT_EQ(report.skipped.size(), 3u);
     Zu::IniFile ini(path);
+    EXPECT_TRUE(ini.hasSection("Draft")) << "an entry without keys is kept too";
     EXPECT_EQ(ini.getString("BadPassword", "password", ""), "ABC")
         << "a password that cannot be deciphered is kept, not saved back empty";
     EXPECT_EQ(ini.getString("NoHost", "port", ""), "1");
@@ -109,8 +110,9 @@ TEST(ServerRegistryTest, EntriesThatDoNotLoadStayInTheFile) {
     servers = Registry::load(path, &report);
     ASSERT_EQ(servers.size(), 1u);
     EXPECT_EQ(servers[0].host, "h4");
-    ASSERT_EQ(report.skipped.size(), 1u);
+    ASSERT_EQ(report.skipped.size(), 2u);
     EXPECT_EQ(report.skipped[0].name, "BadPassword");
+    EXPECT_EQ(report.skipped[1].name, "Draft");
 }
 
 // A file that exists but cannot be read gives no list and a reason, and no
