@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 
-#include "media/AsyncRecorder.h"
 #include "media/CDataHdr.h"
 #include "media/DecodeLock.h"
 #include "media/LatenessGate.h"
 #include "media/PaneFramePath.h"
+#include "media/AsyncRecorder.h"
 #include "media/PaneSoundSink.h"
 
 class SearchPlayback;
@@ -204,9 +204,9 @@ class CVeyraPane : public QWidget {
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;
     media::AsyncRecorder recorder_;  // writes the file on its own thread
-    int recordingPane_ = -1;         // user-interface thread
-    int audioPane_ = -1;             // user-interface thread
-    bool soundOn_ = false;           // user-interface thread
+    int recordingPane_ = -1;  // user-interface thread
+    int audioPane_ = -1;      // user-interface thread
+    bool soundOn_ = false;    // user-interface thread
     QTimer* recordingWatch_ = nullptr;
     int searchEntryId_ = -1;                    // a search view's recorder
     std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread

@@ -36,9 +36,7 @@
 
 namespace {
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 struct DockSpec {
     int id;
@@ -46,15 +44,12 @@ struct DockSpec {
 };
 
 constexpr DockSpec kDocks[] = {
-    {DockIds::kSearch, "Search"}, {DockIds::kPtz, "PTZ"},
-    {DockIds::kAlarm, "Alarm"},   {DockIds::kMap, "Map"},
-    {DockIds::kServer, "Server"}, {DockIds::kProperties, "Properties"},
+    {DockIds::kSearch, "Search"}, {DockIds::kPtz, "PTZ"},       {DockIds::kAlarm, "Alarm"},
+    {DockIds::kMap, "Map"},       {DockIds::kServer, "Server"}, {DockIds::kProperties, "Properties"},
     {DockIds::kClock, "Clock"},   {DockIds::kEvent, "Event"},
 };
 
-QString dockName(int id) {
-    return QStringLiteral("dock-%1").arg(id);
-}
+QString dockName(int id) { return QStringLiteral("dock-%1").arg(id); }
 
 QString dockTitle(int id) {
     for (const DockSpec& d : kDocks)
@@ -65,8 +60,7 @@ QString dockTitle(int id) {
 // The docks a stored layout was saved with, kept beside it.
 QByteArray dockList() {
     QStringList names;
-    for (int id : DockIds::kAll)
-        names << dockName(id);
+    for (int id : DockIds::kAll) names << dockName(id);
     names.sort();
     return names.join(QLatin1Char(',')).toLatin1();
 }
@@ -129,8 +123,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
         QTimer::singleShot(0, this, [this, error] { Prompt::current().warn(this, error); });
 
     commands_ = new ServerCommands(*this);
-    if (QAction* serverMenu = action(QStringLiteral("ServerMenu")))
-        commands_->fillMenu(serverMenu->menu());
+    if (QAction* serverMenu = action(QStringLiteral("ServerMenu"))) commands_->fillMenu(serverMenu->menu());
     if (auto* tools = findChild<QToolBar*>(QStringLiteral("mainToolbar"))) {
         QAction* first = tools->actions().value(0);
         tools->insertAction(first, commands_->connectAllAction());
@@ -150,8 +143,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installMonitors(*this);
 
     // The first view: the live view "LIVE", maximised.
-    if (CVeyraPane* live =
-            createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
+    if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
         controller_->setMonitorView(0, live->slot());
 }
 
@@ -160,8 +152,7 @@ CMainFrame::~CMainFrame() {
     // the views.
     if (controller_) controller_->disconnectEverything();
     emit closingViews();
-    for (CVeyraPane* v : views_.views())
-        closeView(v->slot());
+    for (CVeyraPane* v : views_.views()) closeView(v->slot());
 }
 
 void CMainFrame::startUp() {
@@ -260,9 +251,8 @@ void CMainFrame::createMenus() {
     bar->setAccessibleName(QStringLiteral("Menu Bar"));
 
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("Exit"), QStringLiteral("E&xit"), [this] {
-        close();
-    })->setShortcut(QKeySequence::Quit);
+    add(file, QStringLiteral("Exit"), QStringLiteral("E&xit"), [this] { close(); })
+        ->setShortcut(QKeySequence::Quit);
 
     QMenu* server = bar->addMenu(QStringLiteral("&Server"));
     server->setObjectName(QStringLiteral("ServerMenu"));
@@ -284,8 +274,7 @@ void CMainFrame::createMenus() {
             if (d->isHidden()) d->show();
     });
     add(view, QStringLiteral("HideAll"), QStringLiteral("Hide All"), [this] {
-        for (auto& [id, d] : docks_)
-            d->hide();
+        for (auto& [id, d] : docks_) d->hide();
     });
     add(view, QStringLiteral("RestoreDefaultPosition"), QStringLiteral("Restore Default Position"),
         [this] { restoreState(settings_.layout(QStringLiteral("DefaultLayout"))); });
@@ -296,8 +285,7 @@ void CMainFrame::createMenus() {
                          [this] { toggleCaption(1); });
     QAction* dateTime = add(view, QStringLiteral("CaptionDateTime"), QStringLiteral("DateTime"),
                             [this] { toggleCaption(2); });
-    for (QAction* a : {name, event, dateTime})
-        a->setCheckable(true);
+    for (QAction* a : {name, event, dateTime}) a->setCheckable(true);
     QMenu* screen = view->addMenu(QStringLiteral("Screen"));
     add(screen, QStringLiteral("ScreenOriginal"), QStringLiteral("Original"), [this] {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(3);
@@ -336,8 +324,7 @@ void CMainFrame::createMenus() {
 }
 
 void CMainFrame::fillPaneSubmenu(QMenu* menu) {
-    for (int id : DockIds::kAll)
-        menu->addAction(docks_[id]->toggleViewAction());
+    for (int id : DockIds::kAll) menu->addAction(docks_[id]->toggleViewAction());
     menu->addSeparator();
     menu->addAction(action(QStringLiteral("ShowAll")));
     menu->addAction(action(QStringLiteral("HideAll")));
@@ -349,9 +336,8 @@ void CMainFrame::fillPaneSubmenu(QMenu* menu) {
 }
 
 void CMainFrame::toggleCaption(int which) {
-    bool* flag = which == 0   ? &options_.showCameraName
-                 : which == 1 ? &options_.showEvent
-                              : &options_.showDateTime;
+    bool* flag = which == 0 ? &options_.showCameraName
+                            : which == 1 ? &options_.showEvent : &options_.showDateTime;
     *flag = !*flag;
     if (!saveOptions()) *flag = !*flag;
     action(QStringLiteral("CaptionName"))->setChecked(options_.showCameraName);
@@ -368,8 +354,7 @@ bool CMainFrame::saveOptions() {
 }
 
 void CMainFrame::applyOptionsToViews() {
-    for (CVeyraPane* v : views_.views())
-        v->applyOptions();
+    for (CVeyraPane* v : views_.views()) v->applyOptions();
 }
 
 bool CMainFrame::setDeinterlace(bool on) {
@@ -398,8 +383,7 @@ void CMainFrame::showOptions() {
     if (dialog.exec() != QDialog::Accepted) return;
     const COptionsDlg::Changes changes = dialog.apply();
     if (changes.screenType)
-        Prompt::current().inform(
-            this, QStringLiteral("Restart the program to apply the changed screen type."));
+        Prompt::current().inform(this, QStringLiteral("Restart the program to apply the changed screen type."));
     if (changes.any()) saveOptions();
     if (changes.color) applyOptionsToViews();
 }
@@ -486,15 +470,12 @@ void CMainFrame::closeView(int slot) {
     delete v;
 }
 
-CVeyraPane* CMainFrame::activeView() const {
-    return views_.view(views_.activeView);
-}
+CVeyraPane* CMainFrame::activeView() const { return views_.view(views_.activeView); }
 
 void CMainFrame::selectPane(int viewSlot, int paneIndex) {
     if (viewSlot != views_.activeView || paneIndex != views_.activePane) {
         if (CVeyraPane* old = views_.view(views_.activeView))
-            if (CPane* p = old->pane(views_.activePane);
-                p && p->isSelected() && old->slot() != viewSlot) {
+            if (CPane* p = old->pane(views_.activePane); p && p->isSelected() && old->slot() != viewSlot) {
                 p->setSelected(false);
                 p->update();
             }
@@ -532,17 +513,14 @@ void CMainFrame::activateMapFrame(int mapSlot, int viewSlot) {
 void CMainFrame::setSound(int viewSlot, bool on) {
     soundOn_ = on;
     soundView_ = viewSlot;
-    for (CVeyraPane* v : views_.views())
-        v->setSoundState(on && v->slot() == viewSlot);
+    for (CVeyraPane* v : views_.views()) v->setSoundState(on && v->slot() == viewSlot);
     sound_->stop();
     sound_->restart();
     if (on) sound_->start();
     emit soundChanged(viewSlot, on);
 }
 
-shell::ServerEntry* CMainFrame::entryById(int id) {
-    return controller_->entry(id);
-}
+shell::ServerEntry* CMainFrame::entryById(int id) { return controller_->entry(id); }
 
 shell::ServerEntry* CMainFrame::entryByName(const std::string& name) {
     return controller_->entryByName(name);
@@ -634,8 +612,8 @@ bool CMainFrame::shutdownStep() {
     progress_->hide();
     // Its own timer would show it again over the question, which it blocks.
     progress_->reset();
-    if (askOnExit_ && Prompt::current().ask(this, QStringLiteral("Do you want to exit?")) ==
-                          Prompt::Answer::kNo) {
+    if (askOnExit_ &&
+        Prompt::current().ask(this, QStringLiteral("Do you want to exit?")) == Prompt::Answer::kNo) {
         closing_ = false;
         controller_->setClosing(false);
         controller_->restoreFlags(flagsSnapshot_);
@@ -653,8 +631,7 @@ void CMainFrame::finishShutdown() {
     }
     controller_->disconnectEverything();
     emit closingViews();
-    for (CVeyraPane* v : views_.views())
-        closeView(v->slot());
+    for (CVeyraPane* v : views_.views()) closeView(v->slot());
     settings_.setLayout(QStringLiteral("NormalLayout"), saveState());
     settings_.setLayout(QStringLiteral("NormalLayoutDocks"), dockList());
     settings_.sync();

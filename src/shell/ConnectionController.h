@@ -43,13 +43,7 @@ class ConnectionController : public QObject {
     // Numbers of the notices the connection threads send to the main window,
     // kept to trace them: command connection ended, report, configured,
     // connect failed, status text.
-    enum Notice {
-        kEnded = 1124,
-        kReport = 1125,
-        kConfigured = 1126,
-        kConnectFailed = 1127,
-        kStatus = 1128
-    };
+    enum Notice { kEnded = 1124, kReport = 1125, kConfigured = 1126, kConnectFailed = 1127, kStatus = 1128 };
 
     // Hooks that other parts attach on the connection threads (event list,
     // playback, maintenance): called with the entry's id.
@@ -57,8 +51,7 @@ class ConnectionController : public QObject {
         std::function<void(int entryId, const std::string& server, ServerSession::Link from,
                            const protocol::EventNotice&)>
             eventNotice;
-        std::function<void(int entryId, const protocol::EventNotice&,
-                           const protocol::EmergencyCall&)>
+        std::function<void(int entryId, const protocol::EventNotice&, const protocol::EmergencyCall&)>
             emergencyCall;
         std::function<void(int entryId, uint8_t status, uint8_t channel, const uint8_t* block,
                            size_t size)>
@@ -160,17 +153,17 @@ class ConnectionController : public QObject {
     void listReset();
     void entryAdded(int id);
     void entryRemoved(int id);
-    void entryChanged(int id);       // its record (name, host, ...) changed
-    void entryStateChanged(int id);  // connecting, logged in or idle
-    void entryConfigured(int id);    // its cameras and alarms are known
-    void entryReleased(int id);      // it disconnected: tree items go
+    void entryChanged(int id);            // its record (name, host, ...) changed
+    void entryStateChanged(int id);       // connecting, logged in or idle
+    void entryConfigured(int id);         // its cameras and alarms are known
+    void entryReleased(int id);           // it disconnected: tree items go
     void alarmInputChanged(int id, int index, bool on);
     void alarmOutputChanged(int id, int index, bool on);
     void ptzResult(int id);
     void alarmOutSetResult(int id, int index, bool ok);
     void statusText(const QString& text);  // "Ready" when empty
     void connectAllRunningChanged(bool running);
-    void reportShown(const QString& text);         // a report went to the user
+    void reportShown(const QString& text);  // a report went to the user
     void reconnectScheduled(int id, int delayMs);  // keepConnected: next try after the delay
     // A recorder's log notice (event class other than 0: configuration
     // changed, abort, ...), on the user-interface thread. Camera events go

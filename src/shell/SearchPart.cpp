@@ -159,9 +159,9 @@ class SearchPart : public QObject {
         if (monitor < 0) return;
         e = controller().entry(id);  // the choice ran the event loop
         if (!e || !e->hasCommandConnection() || views_.count(id) != 0) return;
-        CVeyraPane* v =
-            frame_.createView(static_cast<int>(CVeyraPane::Kind::kSearch),
-                              QStringLiteral("%1 - Search").arg(fromStd(e->name())), monitor);
+        CVeyraPane* v = frame_.createView(static_cast<int>(CVeyraPane::Kind::kSearch),
+                                          QStringLiteral("%1 - Search").arg(fromStd(e->name())),
+                                          monitor);
         if (!v) return;
         const int slot = v->slot();
         const int cameras = camerasOf(*e);
