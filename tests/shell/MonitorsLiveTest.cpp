@@ -44,6 +44,9 @@ TEST_F(MonitorsLiveTest, ACameraAlsoOnAMapKeepsStreamingWhenItsMonitorFrameClose
         << sim_.output();
 
     MonitorsPart& monitors = *MonitorsPart::of(main());
+    monitors.selectDialog = [](QWidget*, const QStringList&) {
+        return 0;
+    };  // maps: the main window
     monitors.toggleMonitor(2);
     CMultiMonitorDlg* dlg = monitors.frame(0);
     ASSERT_NE(dlg, nullptr);
