@@ -204,8 +204,15 @@ bool MonitorsPart::openFrame(int i) {
     screenOf_[static_cast<size_t>(i)] = monitors_.monitor(i + 1)->name;
     main_.viewTable().setMonitorFrame(i, dlg);
     // Closing the window comes back here once its own event has ended.
-    connect(dlg, &CMultiMonitorDlg::closeRequested, this, &MonitorsPart::closeFrame,
-            Qt::QueuedConnection);
+    // The user closed the last frame: no frames at the next start either.
+    connect(
+        dlg, &CMultiMonitorDlg::closeRequested, this,
+        [this](int index) {
+            if (!frame(index)) return;
+            closeFrame(index);
+            if (openFrames().empty()) main_.setMultiMonitor(false);
+        },
+        Qt::QueuedConnection);
     connect(dlg, &CMultiMonitorDlg::tabActivated, this, [this](QWidget* w, Kind kind, int slot) {
         tabActivated(w, static_cast<int>(kind), slot);
     });
@@ -256,7 +263,8 @@ void MonitorsPart::unhostView(QWidget* window) {
 // ---------------------------------------------------------------- tabs
 
 void MonitorsPart::tabActivated(QWidget* window, int kind, int slot) {
-    if (shuttingDown_ || !window) return;
+    // A frame that closes hands its tabs on one by one: none becomes active.
+    if (shuttingDown_ || closingFrame_ || !window) return;
     if (kind == static_cast<int>(Kind::kMap)) {
         MapWindows* maps = MapWindows::of(main_);
         if (auto* f = qobject_cast<CMapFrame*>(window); f && maps) maps->activate(f);
@@ -281,6 +289,8 @@ void MonitorsPart::tabCloseRequested(QWidget* window, int kind, int slot) {
 void MonitorsPart::closeFrame(int i) {
     CMultiMonitorDlg* dlg = frame(i);
     if (!dlg) return;
+    const bool wasClosing = closingFrame_;
+    closingFrame_ = true;
     ViewTable& table = main_.viewTable();
     for (int slot : dlg->viewSlots()) {
         CVeyraPane* v = table.view(slot);
@@ -309,6 +319,7 @@ void MonitorsPart::closeFrame(int i) {
     screenOf_[static_cast<size_t>(i)].clear();
     dlg->hide();
     delete dlg;
+    closingFrame_ = wasClosing;
     updateEnabling();
 }
 

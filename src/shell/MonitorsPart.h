@@ -81,6 +81,7 @@ class MonitorsPart : public QObject {
     std::array<CMultiMonitorDlg*, shell::MonitorRules::kFrames> frames_{};
     std::array<QString, shell::MonitorRules::kFrames> screenOf_{};  // the screen each frame covers
     bool shuttingDown_ = false;
+    bool closingFrame_ = false;  // closeFrame runs
 };
 
 // Installs the monitor frames into the main window (one call from its constructor).

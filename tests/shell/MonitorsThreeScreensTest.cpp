@@ -175,6 +175,7 @@ TEST_F(MonitorsThreeScreensTest, TheWindowsCloseButtonClosesTheFrameButEscapeAnd
     dlg->close();
     ASSERT_TRUE(waitUntil([&] { return monitors.frame(0) == nullptr; }));
     EXPECT_EQ(main->viewTable().view(slot), nullptr);
+    EXPECT_FALSE(main->multiMonitor()) << "the user closed the last frame";
 }
 
 TEST_F(MonitorsThreeScreensTest, TheMainWindowOnASecondaryScreenMovesToTheFirst) {
