@@ -9,12 +9,14 @@ function(veyra_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# veyra_add_gtest(NAME SOURCES... LIBS ... [LABELS ...] [QT])
+# veyra_add_gtest(NAME SOURCES... LIBS ... [LABELS ...] [QT] [ENVIRONMENT VAR=VALUE])
 # One GoogleTest executable whose tests are registered with ctest one by one.
 # QT: a window test, with the offscreen platform and one application object
 # (tests/support/qt) instead of GoogleTest's own main.
+# ENVIRONMENT: one variable the tests run with (e.g. a screen configuration of
+# the offscreen platform: QT_QPA_PLATFORM=offscreen:configfile=FILE).
 function(veyra_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT;ENVIRONMENT" "SOURCES;LIBS;LABELS" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
@@ -33,6 +35,10 @@ function(veyra_add_gtest name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
+  set(extra)
+  if(ARG_ENVIRONMENT)
+    set(extra ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+                       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${extra})
 endfunction()

@@ -106,9 +106,16 @@ void CVeyraPane::buildToolbar() {
     toolbar_->addAction(QStringLiteral("AVI"), this, &CVeyraPane::toggleRecording)
         ->setToolTip(QStringLiteral("Start or stop recording the selected pane to AVI"));
     if (kind_ == Kind::kLive) {
-        toolbar_->addAction(QStringLiteral("Full"), this, [this] { emit fullScreenRequested(); })
-            ->setToolTip(QStringLiteral("Full screen"));
+        fullAction_ = toolbar_->addAction(QStringLiteral("Full"), this,
+                                          [this] { emit fullScreenRequested(); });
+        fullAction_->setToolTip(QStringLiteral("Full screen"));
+        fullAction_->setEnabled(monitorIndex_ < 0);
     }
+}
+
+void CVeyraPane::setMonitorIndex(int index) {
+    monitorIndex_ = index;
+    if (fullAction_) fullAction_->setEnabled(index < 0);
 }
 
 void CVeyraPane::setMaximumGrid(int grid) {

@@ -64,10 +64,11 @@ class CVeyraPane : public QWidget {
     bool isSearchView() const { return kind_ == Kind::kSearch; }
     int slot() const { return slot_; }
     void setSlot(int slot) { slot_ = slot; }
-    // The monitor a live view belongs to: -1 for the main window's, 1..9 for
-    // the frames of monitors 2 to 10.
+    // The monitor frame a view belongs to: -1 for the main window's, 0..8
+    // for the frames of monitors 2 to 10. Full screen is the main window's:
+    // a view of a monitor frame has no "Full" command.
     int monitorIndex() const { return monitorIndex_; }
-    void setMonitorIndex(int index) { monitorIndex_ = index; }
+    void setMonitorIndex(int index);
 
     CPaneMgr& paneMgr() { return *paneMgr_; }
     CPane* pane(int index) const;
@@ -197,6 +198,7 @@ class CVeyraPane : public QWidget {
     int monitorIndex_ = -1;
     CPaneMgr* paneMgr_ = nullptr;
     QToolBar* toolbar_ = nullptr;
+    QAction* fullAction_ = nullptr;  // the toolbar's "Full" (live views)
     QComboBox* layoutList_ = nullptr;
     std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;

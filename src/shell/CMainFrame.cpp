@@ -26,6 +26,7 @@
 #include "shell/DockIds.h"
 #include "shell/EventsPart.h"
 #include "shell/MaintenancePart.h"
+#include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
 #include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
@@ -139,6 +140,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installEvents(*this);
     installRemoteSetup(*this);
     installSearch(*this);
+    installMonitors(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
@@ -155,6 +157,7 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::startUp() {
     if (settings_.fullScreen()) toggleFullScreen();
+    if (settings_.multiMonitor() && multiMonitorCommand) multiMonitorCommand();
     // The automatic connection: the entries that connect by themselves, a
     // second apart.
     controller_->connectAll(true);
@@ -393,7 +396,7 @@ void CMainFrame::showAbout() {
 
 // ---------------------------------------------------------------- views
 
-CVeyraPane* CMainFrame::createView(int kind, const QString& title) {
+CVeyraPane* CMainFrame::createView(int kind, const QString& title, int monitor) {
     auto* view = new CVeyraPane(static_cast<CVeyraPane::Kind>(kind), *this);
     const int slot = views_.addView(view);
     if (slot < 0) {
@@ -402,13 +405,20 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title) {
         return nullptr;
     }
     view->setSlot(slot);
-    QMdiSubWindow* sub = mdi_->addSubWindow(view);
-    sub->setWindowTitle(title);
-    sub->setAccessibleName(title);
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    subWindows_[slot] = sub;
+    const bool hosted = monitor > 0 && hostView && hostView(monitor, view, title);
+    QMdiSubWindow* sub = nullptr;
+    if (!hosted) {
+        sub = mdi_->addSubWindow(view);
+        sub->setWindowTitle(title);
+        sub->setAccessibleName(title);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        subWindows_[slot] = sub;
+    }
     connect(view, &CVeyraPane::paneActivated, this, &CMainFrame::selectPane);
-    connect(view, &CVeyraPane::fullScreenRequested, this, &CMainFrame::toggleFullScreen);
+    // Full screen is the main window's: a view of a monitor frame has none.
+    connect(view, &CVeyraPane::fullScreenRequested, this, [this, view] {
+        if (view->monitorIndex() < 0) toggleFullScreen();
+    });
     connect(view, &CVeyraPane::serverItemDropped, this,
             [this](int s, int pane, const QByteArray& item) {
                 const QList<QByteArray> parts = item.split(' ');
@@ -425,10 +435,12 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title) {
         CVeyraPane* v = views_.view(s);
         if (v && v->isSearchView()) closeView(s);
     });
-    if (mdi_->subWindowList().size() == 1)
-        sub->showMaximized();
-    else
-        sub->show();
+    if (sub) {  // a view of a monitor frame shows in its tab
+        if (mdi_->subWindowList().size() == 1)
+            sub->showMaximized();
+        else
+            sub->show();
+    }
     emit viewCreated(slot);
     return view;
 }
@@ -452,6 +464,8 @@ void CMainFrame::closeView(int slot) {
         subWindows_.erase(it);
         sub->setWidget(nullptr);
         sub->deleteLater();
+    } else if (unhostView) {
+        unhostView(v);
     }
     delete v;
 }
@@ -610,7 +624,7 @@ bool CMainFrame::shutdownStep() {
 }
 
 void CMainFrame::finishShutdown() {
-    settings_.setMultiMonitor(false);
+    settings_.setMultiMonitor(multiMonitor_);
     if (fullScreen_) {
         toggleFullScreen();
         settings_.setFullScreen(true);

@@ -53,8 +53,24 @@ class CMainFrame : public QMainWindow, public ViewContext {
 
     // Views. A new view in the next free slot (a QMdiSubWindow titled
     // `title`), or null after "Any more can not create the pane.".
-    CVeyraPane* createView(int kind, const QString& title);
+    // `monitor` k >= 1: a tab of the monitor frame listed at k (see
+    // `hostView`); the main window when it cannot take it.
+    CVeyraPane* createView(int kind, const QString& title, int monitor = 0);
     void closeView(int slot);
+
+    // Monitors (the monitors part fills the hooks). The multi-monitor flag,
+    // written to "MultiMon"/"Use" at exit.
+    bool multiMonitor() const { return multiMonitor_; }
+    void setMultiMonitor(bool on) { multiMonitor_ = on; }
+    // The start-up runs it when "MultiMon"/"Use" was on at the last exit.
+    std::function<void()> multiMonitorCommand;
+    // Where a new window goes: -1 cancels, 0 the main window, k >= 1 the
+    // monitor frame listed at k. Empty: the main window.
+    std::function<int(QWidget* parent)> chooseMonitor;
+    // Puts a new view into monitor frame k as a tab; false when it cannot.
+    std::function<bool(int monitor, CVeyraPane* view, const QString& title)> hostView;
+    // Takes a view out of its monitor frame before it is deleted.
+    std::function<void(CVeyraPane* view)> unhostView;
     CVeyraPane* activeView() const;
     // The active view and pane; the old pane loses its selection mark.
     void selectPane(int viewSlot, int paneIndex);
@@ -127,6 +143,7 @@ class CMainFrame : public QMainWindow, public ViewContext {
     bool soundOn_ = false;
     int soundView_ = -1;
     bool fullScreen_ = false;
+    bool multiMonitor_ = false;
     QRect normalGeometry_;
 
     // Shutdown: the close request repeats itself while workers end.

@@ -407,7 +407,17 @@ bool ConnectionController::isReconnectPending(int id) const {
 }
 
 void ConnectionController::setMonitorView(int monitor, int viewSlot) {
-    monitorViews_[monitor] = viewSlot;
+    // A monitor whose frame closed has no view: its slot may soon hold
+    // another monitor's view, which must not get this monitor's layout.
+    if (viewSlot < 0)
+        monitorViews_.erase(monitor);
+    else
+        monitorViews_[monitor] = viewSlot;
+}
+
+int ConnectionController::monitorView(int monitor) const {
+    auto it = monitorViews_.find(monitor);
+    return it == monitorViews_.end() ? -1 : it->second;
 }
 
 void ConnectionController::applyDefaultPaneLayouts() {

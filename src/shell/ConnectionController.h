@@ -108,8 +108,10 @@ class ConnectionController : public QObject {
     // The pane layouts of the options: each non-empty "DefaultPaneLayoutFile-k"
     // is loaded into the live view of monitor k (the main window's is 0).
     void applyDefaultPaneLayouts();
-    // The live view of monitor k (0 the main window's), set by the window.
+    // The live view of monitor k (0 the main window's, k the frame of
+    // monitor k + 1), set by the window; -1 when the monitor has none.
     void setMonitorView(int monitor, int viewSlot);
+    int monitorView(int monitor) const;
 
     // ---- shutdown support
     struct Flags {

@@ -154,8 +154,14 @@ class SearchPart : public QObject {
                     s && s->id() == id)
                     frame_.setSound(sounding->slot(), false);
 
+        // Where it opens: the main window, or a monitor frame's tab.
+        const int monitor = frame_.chooseMonitor ? frame_.chooseMonitor(&frame_) : 0;
+        if (monitor < 0) return;
+        e = controller().entry(id);  // the choice ran the event loop
+        if (!e || !e->hasCommandConnection() || views_.count(id) != 0) return;
         CVeyraPane* v = frame_.createView(static_cast<int>(CVeyraPane::Kind::kSearch),
-                                          QStringLiteral("%1 - Search").arg(fromStd(e->name())));
+                                          QStringLiteral("%1 - Search").arg(fromStd(e->name())),
+                                          monitor);
         if (!v) return;
         const int slot = v->slot();
         const int cameras = camerasOf(*e);
