@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <set>
+#include <thread>
 
 #include "SimHarness.h"
 
@@ -128,6 +131,77 @@ TEST(Faults, SlowSenderTricklesItsMessages) {
     ASSERT_TRUE(s.command.readType(6, &m));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GT(seconds, 0.7 * double(m.bytes.size()) / 40000) << m.bytes.size() << " bytes";
+}
+
+TEST(Faults, CutSendsHalfOfTheNextMessageAndEndsTheConnection) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({}, "[FAULTS]\ncommand.cutAfter = 1\n"));
+    Client c;
+    ASSERT_TRUE(c.connect(sim.port()));
+    ASSERT_TRUE(c.send(loginRequest("Admin", "00000000", 0)));
+    Message m;
+    ASSERT_TRUE(c.read(&m));
+    EXPECT_EQ(m.type, 2) << "the description goes out whole";
+    uint8_t result[28];
+    EXPECT_EQ(c.socket().recvPacket(result, sizeof result), 14)
+        << "half of the 28-byte login result, then the end of the stream";
+    EXPECT_EQ(result[0], 4);
+}
+
+TEST(Faults, GarbageComesBetweenWholeMessages) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({}, "[FAULTS]\ncommand.garbageAfter = 1\ncommand.garbageBytes = 300\n"));
+    Client c;
+    ASSERT_TRUE(c.connect(sim.port()));
+    ASSERT_TRUE(c.send(loginRequest("Admin", "00000000", 0)));
+    Message m;
+    ASSERT_TRUE(c.read(&m));
+    EXPECT_EQ(m.type, 2);
+    Bytes noise(300);
+    ASSERT_EQ(c.socket().recvPacket(noise.data(), 300), 300);
+    std::set<uint8_t> distinct(noise.begin(), noise.end());
+    EXPECT_GT(distinct.size(), 100u) << "noise, not a pattern";
+    ASSERT_TRUE(c.read(&m));
+    EXPECT_EQ(m.type, 4) << "then the login result as usual";
+}
+
+TEST(Faults, StopReadingHangsTheConnectionThenEndsIt) {
+    Simulator sim;
+    ASSERT_TRUE(
+        sim.start({}, "[FAULTS]\ncommand.stopReadingAfter = 3\ncommand.stopReadingSeconds = 2\n"));
+    Session s;
+    ASSERT_TRUE(openSession(sim.port(), &s));  // two messages read: the login and its ack
+    ASSERT_TRUE(s.command.send({5, 0}));
+    Message m;
+    ASSERT_TRUE(s.command.readType(6, &m)) << "the third message is still answered";
+    const auto start = Clock::now();
+    ASSERT_TRUE(s.command.send({9, 0}));
+    EXPECT_TRUE(s.command.silentFor(1.2)) << "no echo: the recorder no longer reads";
+    EXPECT_TRUE(s.command.closedWithin(4)) << "and ends the connection after its seconds";
+    EXPECT_GE(std::chrono::duration<double>(Clock::now() - start).count(), 1.8);
+}
+
+TEST(Faults, RestartsEndEverySessionAgainAndAgain) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({}, "[FAULTS]\nrestartEvery = 1.5\nrestartSeconds = 1\n"));
+    for (int round = 0; round < 2; ++round) {
+        // A login goes through once the recorder is back.
+        auto s = std::make_unique<Session>();
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!(openSession(sim.port(), s.get()) && s->accepted()) && Clock::now() < until) {
+            s = std::make_unique<Session>();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(s->accepted()) << "round " << round;
+        const auto loggedIn = Clock::now();
+        EXPECT_TRUE(s->command.closedWithin(4)) << "the restart ends the session, round " << round;
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - loggedIn).count(), 3.0);
+        // While it is away, a connection is closed at once.
+        Client away;
+        if (away.connect(sim.port(), 1)) {
+            EXPECT_TRUE(away.closedWithin(1.0));
+        }
+    }
 }
 
 TEST(Faults, NoneIsActiveWithoutAScenario) {

@@ -43,7 +43,24 @@ void Connection::run() {
     link_.socket().close();
 }
 
+void Connection::hang() {
+    const FaultPlan& f = recorder_.scenario().faultsOf(kind());
+    link_.mute();
+    printf("Connection::hang %s: reading and sending nothing%s\n", connName(kind()),
+           f.stopReadingSeconds > 0 ? "" : " until stopped");
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(f.stopReadingSeconds);
+    while (!isStopRequested() &&
+           (f.stopReadingSeconds <= 0 || std::chrono::steady_clock::now() < end))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 int Connection::waitInput(int timeoutMs) {
+    const long long stopAfter = recorder_.scenario().faultsOf(kind()).stopReadingAfter;
+    if (stopAfter >= 0 && messagesRead_ >= stopAfter) {
+        hang();
+        return -1;
+    }
     if (isStopRequested() || !link_.injectDue()) return -1;
     const int rc = link_.socket().waitReadable(timeoutMs);
     if (isStopRequested() || link_.ended()) return -1;
@@ -87,6 +104,7 @@ Connection::ReadResult Connection::readRequest(std::vector<uint8_t>* message, si
         if (!receive(message->data() + shape.fixedSize, length)) return ReadResult::Ended;
     }
     journal.record(kind(), Direction::In, message->data(), message->size());
+    ++messagesRead_;
     return ReadResult::Ok;
 }
 
@@ -106,6 +124,7 @@ bool Connection::readLogin(msg::LoginRequest* login) {
     m[1] = header[1];
     if (!receive(m + 2, sizeof m - 2)) return false;
     recorder_.journal().record(kind(), Direction::In, m, sizeof m);
+    ++messagesRead_;
     return msg::parseLogin(m, sizeof m, login);
 }
 

@@ -32,6 +32,9 @@ class Connection : public Zu::Thread, public std::enable_shared_from_this<Connec
     virtual void serve() = 0;
 
     // 1 input is waiting, 0 none within timeoutMs, -1 the connection ended.
+    // Once the fault plan's stopReadingAfter messages were read, it first
+    // reads and sends nothing for stopReadingSeconds (0: until stopped), as
+    // a recorder that hangs, and then gives -1.
     int waitInput(int timeoutMs);
     // Exactly `size` bytes within the socket's limit; false on anything else.
     bool receive(void* buffer, size_t size);
@@ -59,6 +62,11 @@ class Connection : public Zu::Thread, public std::enable_shared_from_this<Connec
 
     Recorder& recorder_;
     Link link_;
+
+  private:
+    // The hang of stopReadingAfter.
+    void hang();
+    long long messagesRead_ = 0;  // connection thread only: requests (and the login) read
 };
 
 }  // namespace dvrsim

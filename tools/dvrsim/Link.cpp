@@ -114,6 +114,25 @@ std::vector<uint8_t> Link::oversizeMessage() const {
     return out;
 }
 
+std::vector<uint8_t> Link::garbage() const {
+    // The same noise every run: xorshift32 seeded by the connection and the
+    // message count, so that a failure can be replayed.
+    uint32_t x = 0x9E3779B9u ^ (uint32_t(kind_) << 24) ^ uint32_t(faults_.garbageAfter + 1);
+    std::vector<uint8_t> out(size_t(faults_.garbageBytes));
+    for (auto& b : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = uint8_t(x >> 24);
+    }
+    return out;
+}
+
+void Link::mute() {
+    std::lock_guard<std::mutex> guard(sendLock_);
+    muted_ = true;
+}
+
 bool Link::injectLocked() {
     const FaultPlan& f = faults_;
     if (f.oversizeAfter >= 0 && sent_ == f.oversizeAfter && !muted_) {
@@ -134,11 +153,21 @@ bool Link::injectLocked() {
         }
         journal_.record(kind_, Direction::Out, header, 2);
     }
+    if (f.garbageAfter >= 0 && sent_ == f.garbageAfter && !garbageDone_ && !muted_) {
+        garbageDone_ = true;
+        const std::vector<uint8_t> noise = garbage();
+        if (!write(noise.data(), noise.size())) {
+            ended_ = true;
+            return false;
+        }
+        journal_.record(kind_, Direction::Out, noise.data(), noise.size());
+    }
     return true;
 }
 
 bool Link::injectDue() {
-    if (faults_.oversizeAfter < 0 && faults_.unknownTypeAfter < 0) return !ended_;
+    if (faults_.oversizeAfter < 0 && faults_.unknownTypeAfter < 0 && faults_.garbageAfter < 0)
+        return !ended_;
     std::lock_guard<std::mutex> guard(sendLock_);
     if (ended_) return false;
     return injectLocked();
@@ -165,6 +194,15 @@ bool Link::send(const uint8_t* data, size_t size) {
     }
     if (!injectLocked()) return false;
     if (muted_) return true;
+    if (f.cutAfter >= 0 && sent_ == f.cutAfter) {
+        // The first half of the message, then the end of the connection.
+        const size_t part = size > 1 ? size / 2 : size;
+        ended_ = true;
+        if (write(data, part))
+            journal_.recordPart(kind_, Direction::Out, data[0], size > 1 ? data[1] : 0, part, data,
+                                part);
+        return false;
+    }
     if (!write(data, size)) {
         ended_ = true;
         return false;

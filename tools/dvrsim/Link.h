@@ -33,6 +33,10 @@ class LinkSocket : public Zu::TcpSocket {
 //   unknownTypeAfter N   once N messages went out, a bare header of type
 //                        unknownType (then the messages go on)
 //   slowBytesPerSecond   every message trickles out at that rate
+//   cutAfter N           instead of message N+1, its first half; then the
+//                        connection ends (cut in the middle of a message)
+//   garbageAfter N       once N messages went out, garbageBytes of noise
+//                        (then the messages go on)
 // After a half header or an oversize message the connection stays open and
 // sends nothing more ("silence"); it still reads. The two faults that need no
 // message of their own happen even on a connection with nothing to send: its
@@ -56,12 +60,15 @@ class Link {
     bool ended() const { return ended_.load(); }
     // True when a fault ends the connection before anything is sent.
     bool closesAtOnce() const { return faults_.closeAfter == 0; }
+    // Nothing more goes out (a recorder that hangs). Any thread.
+    void mute();
 
   private:
     bool write(const uint8_t* data, size_t size);  // with sendLock_ held
     bool injectLocked();                           // with sendLock_ held
     bool pause(double seconds) const;
     std::vector<uint8_t> oversizeMessage() const;
+    std::vector<uint8_t> garbage() const;
 
     const ConnKind kind_;
     Journal& journal_;
@@ -73,6 +80,7 @@ class Link {
     bool muted_ = false;        // guarded by sendLock_: silence after a cut message
     bool silenceDone_ = false;  // guarded by sendLock_
     bool unknownDone_ = false;  // guarded by sendLock_
+    bool garbageDone_ = false;  // guarded by sendLock_
     std::atomic<bool> ended_{false};
 };
 

@@ -19,6 +19,15 @@
 
 namespace dvrsim {
 
+namespace {
+
+std::chrono::steady_clock::duration seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(s));
+}
+
+}  // namespace
+
 Recorder::Recorder(const Options& options, const Scenario& scenario)
     : options_(options),
       scenario_(scenario),
@@ -59,6 +68,7 @@ bool Recorder::start(std::string* error) {
         std::lock_guard<std::mutex> guard(lock_);
         document_ = document;
         accounts_ = accounts;
+        nextRestart_ = std::chrono::steady_clock::now() + seconds(scenario_.restartEvery);
     }
     if (media_.start() != 0 || acceptor_->start() != 0 ||
         (discovery_ && discovery_->start() != 0)) {
@@ -195,12 +205,11 @@ void Recorder::adopt(ConnKind kind, int fd) {
     connections_.push_back(std::move(c));
 }
 
-void Recorder::reboot(double seconds) {
+void Recorder::reboot(double away) {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard<std::mutex> guard(lock_);
     goingAway_ = now + std::chrono::milliseconds(300);
-    awayUntil_ = goingAway_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                  std::chrono::duration<double>(seconds));
+    awayUntil_ = goingAway_ + seconds(away);
     rebootDue_ = true;
 }
 
@@ -208,7 +217,16 @@ void Recorder::reap() {
     std::vector<std::shared_ptr<Connection>> ended;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (rebootDue_ && std::chrono::steady_clock::now() >= goingAway_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (scenario_.restartEvery > 0 && !rebootDue_ && now >= nextRestart_) {
+            // A scheduled restart: away at once, the next one counted from
+            // when it is back.
+            goingAway_ = now;
+            awayUntil_ = now + seconds(scenario_.restartSeconds);
+            nextRestart_ = awayUntil_ + seconds(scenario_.restartEvery);
+            rebootDue_ = true;
+        }
+        if (rebootDue_ && now >= goingAway_) {
             rebootDue_ = false;
             printf("Recorder::reboot every connection ends; back in %.1f s\n",
                    std::chrono::duration<double>(awayUntil_ - goingAway_).count());

@@ -65,7 +65,8 @@ class Recorder {
     // Called by the acceptor thread for each accepted connection. While the
     // recorder is away (reboot) the connection is closed at once.
     void adopt(ConnKind kind, int fd);
-    // Joins connections that have ended; starts a due reboot. Acceptor thread.
+    // Joins connections that have ended; starts a due reboot or scheduled
+    // restart ([FAULTS] restartEvery). Acceptor thread.
     void reap();
     // A simulated restart after an upgrade: shortly after this call (so that
     // the last answers are read) every connection ends, and connections made
@@ -88,6 +89,7 @@ class Recorder {
     std::chrono::steady_clock::time_point goingAway_{};         // guarded by lock_
     std::chrono::steady_clock::time_point awayUntil_{};         // guarded by lock_
     bool rebootDue_ = false;                                    // guarded by lock_
+    std::chrono::steady_clock::time_point nextRestart_{};       // guarded by lock_
     BackupArchive archive_;
 
     std::unique_ptr<Acceptor> acceptor_;

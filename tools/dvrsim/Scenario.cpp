@@ -15,7 +15,8 @@ namespace dvrsim {
 
 bool FaultPlan::any() const {
     return closeAfter >= 0 || silenceAfter >= 0 || halfHeaderAfter >= 0 || oversizeAfter >= 0 ||
-           unknownTypeAfter >= 0 || slowBytesPerSecond > 0;
+           unknownTypeAfter >= 0 || slowBytesPerSecond > 0 || cutAfter >= 0 || garbageAfter >= 0 ||
+           stopReadingAfter >= 0;
 }
 
 namespace {
@@ -223,6 +224,8 @@ bool readFaults(const Zu::IniFile& ini, Scenario* s, std::string* error) {
     std::map<std::string, SectionReader::Handler> handlers = {
         {"protocolVersion", r.integer(0, 65535, &s->protocolVersion)},
         {"modelCode", r.integer(0, 0x7FFFFFFF, &s->modelCode)},
+        {"restartEvery", r.real(0, 1e7, &s->restartEvery)},
+        {"restartSeconds", r.real(0, 3600, &s->restartSeconds)},
     };
     const ConnKind kinds[] = {ConnKind::Command, ConnKind::Live, ConnKind::Audio, ConnKind::Event,
                               ConnKind::Backup};
@@ -238,8 +241,18 @@ bool readFaults(const Zu::IniFile& ini, Scenario* s, std::string* error) {
         handlers[p + "unknownTypeAfter"] = r.integer64(0, kMaxCount, &f.unknownTypeAfter);
         handlers[p + "unknownType"] = r.integer(0, 255, &f.unknownType);
         handlers[p + "slowBytesPerSecond"] = r.integer64(1, 1000000000, &f.slowBytesPerSecond);
+        handlers[p + "cutAfter"] = r.integer64(0, kMaxCount, &f.cutAfter);
+        handlers[p + "garbageAfter"] = r.integer64(0, kMaxCount, &f.garbageAfter);
+        handlers[p + "garbageBytes"] = r.integer64(1, 1048576, &f.garbageBytes);
+        handlers[p + "stopReadingAfter"] = r.integer64(0, kMaxCount, &f.stopReadingAfter);
+        handlers[p + "stopReadingSeconds"] = r.real(0, 3600, &f.stopReadingSeconds);
     }
-    return r.run(handlers);
+    if (!r.run(handlers)) return false;
+    if (s->restartEvery != 0 && s->restartEvery < 0.5) {
+        *error = "[FAULTS] restartEvery must be 0 or at least 0.5 seconds";
+        return false;
+    }
+    return true;
 }
 
 // "PREFIX+n" with n in 1..limit: n, else 0.

@@ -14,14 +14,14 @@ namespace dvrsim {
 constexpr int kChannels = 16;
 
 struct ChannelSettings {
-    std::string name;    // camera name in the configuration document
-    bool enable = true;  // a disabled camera sends no frames
-    int coding = 0;      // 0, 2, 4 or 5
-    int resolution = 0;  // resolution code
-    int frameRate = 0;   // frame-rate code
-    bool audio = false;  // frames carry audio tails
-    double tone = 0;     // Hz of the channel's test tone
-    int quality = 2;     // JPEG quality code 1..4 (coding 4)
+    std::string name;        // camera name in the configuration document
+    bool enable = true;      // a disabled camera sends no frames
+    int coding = 0;          // 0, 2, 4 or 5
+    int resolution = 0;      // resolution code
+    int frameRate = 0;       // frame-rate code
+    bool audio = false;      // frames carry audio tails
+    double tone = 0;         // Hz of the channel's test tone
+    int quality = 2;         // JPEG quality code 1..4 (coding 4)
     std::string hiddenFrom;  // a user from whom the document hides the channel
 };
 
@@ -69,6 +69,11 @@ struct FaultPlan {
     long long unknownTypeAfter = -1;  // then a header of an unknown type (unknownType)
     int unknownType = 203;
     long long slowBytesPerSecond = 0;  // 0: full speed
+    long long cutAfter = -1;           // then half of the next message, and the connection ends
+    long long garbageAfter = -1;       // then garbageBytes of noise (then on as usual)
+    long long garbageBytes = 64;
+    long long stopReadingAfter = -1;  // once this many messages were read: nothing read or sent
+    double stopReadingSeconds = 0;    // for that long, then the end (0: until stop or restart)
     bool any() const;
 };
 
@@ -94,8 +99,10 @@ struct Scenario {
     UpgradePlan upgrade;  // [UPGRADE]
 
     // [FAULTS]
-    int protocolVersion = 1;  // of the server description
-    int modelCode = 0;        // sent in the server description instead of --model; 0: --model
+    int protocolVersion = 1;    // of the server description
+    int modelCode = 0;          // sent in the server description instead of --model; 0: --model
+    double restartEvery = 0;    // seconds between restarts of the whole recorder; 0: none
+    double restartSeconds = 1;  // how long each restart keeps the recorder away
     std::array<FaultPlan, 6> faults;  // by ConnKind
 
     // [ARCHIVE], [RECORD+n]: the recorded archive that searches find.
