@@ -337,11 +337,13 @@ int main(int argc, char** argv) {
                 CPane* p = live.pane(i);
                 const media::FrameInfo info = p->frameInfo();
                 auto r = std::make_unique<media::AsyncRecorder>();
-                std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-                std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
-                r->start((data + QStringLiteral("/rec%1.avi").arg(i)).toStdString(), i, info.channel,
-                         p->framePath().coding(), info.width, info.height, 0);
-                p->setFrameSinks(nullptr, r.get());
+                {
+                    std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+                    std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
+                    r->start((data + QStringLiteral("/rec%1.avi").arg(i)).toStdString(), i, info.channel,
+                             p->framePath().coding(), info.width, info.height, 0);
+                }
+                p->setFrameSinks(nullptr, r.get());  // takes the pane's lock itself
                 recorders.push_back(std::move(r));
             }
         }
