@@ -38,12 +38,12 @@ namespace {
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
-struct DockSpec {
+struct DockEntry {
     int id;
     const char* title;
 };
 
-constexpr DockSpec kDocks[] = {
+constexpr DockEntry kDocks[] = {
     {DockIds::kSearch, "Search"}, {DockIds::kPtz, "PTZ"},       {DockIds::kAlarm, "Alarm"},
     {DockIds::kMap, "Map"},       {DockIds::kServer, "Server"}, {DockIds::kProperties, "Properties"},
     {DockIds::kClock, "Clock"},   {DockIds::kEvent, "Event"},
@@ -52,7 +52,7 @@ constexpr DockSpec kDocks[] = {
 QString dockName(int id) { return QStringLiteral("dock-%1").arg(id); }
 
 QString dockTitle(int id) {
-    for (const DockSpec& d : kDocks)
+    for (const DockEntry& d : kDocks)
         if (d.id == id) return QString::fromLatin1(d.title);
     return {};
 }
@@ -166,14 +166,14 @@ void CMainFrame::startUp() {
 // ---------------------------------------------------------------- docks
 
 void CMainFrame::createDocks() {
-    for (const DockSpec& spec : kDocks) {
-        auto* dock = new QDockWidget(QString::fromLatin1(spec.title), this);
-        dock->setObjectName(dockName(spec.id));
-        dock->setAccessibleName(QString::fromLatin1(spec.title));
+    for (const DockEntry& d : kDocks) {
+        auto* dock = new QDockWidget(QString::fromLatin1(d.title), this);
+        dock->setObjectName(dockName(d.id));
+        dock->setAccessibleName(QString::fromLatin1(d.title));
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
-        docks_[spec.id] = dock;
-        const int id = spec.id;
+        docks_[d.id] = dock;
+        const int id = d.id;
         connect(dock, &QDockWidget::visibilityChanged, this, [this, id](bool visible) {
             if (visible) showDockContent(id);
         });
