@@ -29,15 +29,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint64_t kTargetBytes = uint64_t(512) << 20;  // per file to the disk
+// Per file to the disk: long enough that the disk, not the call, sets the
+// pace, short enough for many rounds.
+constexpr uint64_t kTargetBytes = uint64_t(256) << 20;
 // Per file through the page cache: small enough that each file reuses the
 // pages the last one freed, rather than making the kernel reclaim memory
 // from whatever else the machine caches (which made the ratio jump by 2x).
 constexpr uint64_t kCachedBytes = uint64_t(64) << 20;
-// Rounds per side: the files to the disk are long and the disk is shared, so
-// fewer of them; the files through the page cache are short.
-constexpr int kDiskRounds = 7;
+// Rounds per side and their least length. The disk's pace moves from one
+// file to the next: on this kind of machine about one plain file in three
+// takes twice as long, with the extra time spent in the kernel. A round of
+// one or two files then lands in either mode, and the median of such rounds
+// jumped by 30% between runs; rounds of several files each carry their
+// share of slow ones. The first rounds are thrown away: they write into
+// memory the system hands out for the first time, which costs the writer
+// several times the CPU of later rounds.
+constexpr int kDiskRounds = 21;
+constexpr double kDiskRoundSeconds = 2.0;
 constexpr int kCachedRounds = 15;
+constexpr double kCachedRoundSeconds = 1.0;
+constexpr int kWarmUpRounds = 3;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -207,7 +218,9 @@ int main(int argc, char** argv) {
     double aviRate = 0, plainRate = 0;  // files per second, to the disk
     for (bool sync : {false, true}) {
         const std::vector<Frame>& recording = sync ? frames : cachedFrames;
-        bench::BenchRounds rounds({.rounds = sync ? kDiskRounds : kCachedRounds});
+        bench::BenchRounds rounds({.rounds = sync ? kDiskRounds : kCachedRounds,
+                                   .roundSeconds = sync ? kDiskRoundSeconds : kCachedRoundSeconds,
+                                   .warmUpRounds = kWarmUpRounds});
         auto flush = [] { ::sync(); };
         // The AVI side is added first, so its warm-up tells the plain side
         // how many bytes to write.

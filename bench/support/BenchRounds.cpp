@@ -45,6 +45,7 @@ BenchRounds::BenchRounds() : BenchRounds(Options{}) {}
 BenchRounds::BenchRounds(Options options) : options_(std::move(options)) {
     if (!options_.now) options_.now = processTimes;
     options_.rounds = std::max(options_.rounds, 1);
+    options_.warmUpRounds = std::max(options_.warmUpRounds, 0);
 }
 
 int BenchRounds::addSide(std::string name, std::function<void()> unit, double work,
@@ -82,13 +83,17 @@ void BenchRounds::run() {
             std::fprintf(stderr, "# warm-up %s: %.3f s wall, %.3f s cpu\n", side.name.c_str(),
                          warm.times.wall, warm.times.cpu);
     }
-    for (int round = 0; round < options_.rounds; ++round)
+    const int total = options_.warmUpRounds + options_.rounds;
+    for (int round = 0; round < total; ++round)
         for (Side& side : sides_) {
             Round r = runRound(side, false);
-            side.rounds.push_back(r);
+            const bool counted = round >= options_.warmUpRounds;
+            if (counted) side.rounds.push_back(r);
             if (verbose)
-                std::fprintf(stderr, "# round %d %s: %d units, %.3f s wall, %.3f s cpu\n",
-                             round + 1, side.name.c_str(), r.units, r.times.wall, r.times.cpu);
+                std::fprintf(stderr, "# %s %d %s: %d units, %.3f s wall, %.3f s cpu\n",
+                             counted ? "round" : "warm-up round",
+                             counted ? round - options_.warmUpRounds + 1 : round + 1,
+                             side.name.c_str(), r.units, r.times.wall, r.times.cpu);
         }
 }
 

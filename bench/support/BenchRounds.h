@@ -85,6 +85,10 @@ class BenchRounds {
     struct Options {
         int rounds = 7;             // rounds per side (at least 5 give a stable median)
         double roundSeconds = 0.5;  // the least length of one side's round
+        // Whole rounds run before the counted ones and thrown away: for work
+        // whose first rounds pay for something the later ones do not (memory
+        // the system hands out for the first time, a disk's cache filling).
+        int warmUpRounds = 0;
         // The clock; tests put a fake one here.
         std::function<Times()> now = processTimes;
     };
@@ -98,9 +102,10 @@ class BenchRounds {
     int addSide(std::string name, std::function<void()> unit, double work = 1,
                 std::function<void()> prepare = {});
 
-    // Runs one unit of every side to warm up (not counted), then the
-    // rounds: in each, every side in the order added, each repeating its
-    // unit until its round lasted `roundSeconds` on the wall clock.
+    // Runs one unit of every side to warm up (not counted), then
+    // `warmUpRounds` rounds that are not counted either, then the rounds: in
+    // each, every side in the order added, each repeating its unit until its
+    // round lasted `roundSeconds` on the wall clock.
     void run();
 
     // Time per item of `side` over that of `base`, per round (both measured

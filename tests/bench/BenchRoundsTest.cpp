@@ -73,6 +73,28 @@ TEST(BenchRounds, AlternatesSidesInRoundsOfAtLeastTheRoundLength) {
     EXPECT_NEAR(rounds.rate(b, bench::Clock::kCpu), 1 / 0.3, 1e-9);
 }
 
+TEST(BenchRounds, WarmUpRoundsRunWholeAndAreNotCounted) {
+    FakeClock clock;
+    int unit = 0;
+    // The first two whole rounds are slow (memory touched for the first
+    // time); only the later ones may count.
+    BenchRounds rounds({.rounds = 3,
+                        .roundSeconds = 0.5,
+                        .warmUpRounds = 2,
+                        .now = [&] { return clock.now; }});
+    int a = rounds.addSide("a", [&] {
+        ++unit;
+        clock.spend(unit <= 3 ? 2.0 : 0.5, 0.5);
+    });
+    rounds.run();
+    // The warm-up unit and two warm-up rounds of one unit each, then three
+    // counted rounds of one unit each.
+    EXPECT_EQ(unit, 6);
+    ASSERT_EQ(rounds.itemSeconds(a).size(), 3u);
+    for (double seconds : rounds.itemSeconds(a))
+        EXPECT_NEAR(seconds, 0.5, 1e-9);
+}
+
 TEST(BenchRounds, ComparesPerItemAndPairsEachRoundWithItsNeighbour) {
     FakeClock clock;
     int round = -1;  // 0: the warm-up, then rounds 1 to 5
