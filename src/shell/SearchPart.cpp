@@ -1,6 +1,7 @@
 #include "shell/SearchPart.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QDate>
 #include <QDockWidget>
 #include <QEvent>
@@ -82,13 +83,17 @@ class SearchPart : public QObject {
         };
         hooks.recordMap = [this](int id, const protocol::RecordMap& map) {
             if (!map.map) return;
-            auto records = std::make_shared<const std::vector<uint8_t>>(
-                map.map, map.map + protocol::kRecordMapBytes);
+            // The 17 KB map is copied by Qt, as the texts of the other queued
+            // calls are: Qt's queue hands it to the UI thread.
+            const QByteArray records(reinterpret_cast<const char*>(map.map),
+                                     protocol::kRecordMapBytes);
             const int channel = map.channel, year = map.year, month = map.month, day = map.day;
             QMetaObject::invokeMethod(
                 this,
                 [this, id, channel, year, month, day, records] {
-                    recordMap(id, year, month, day, channel, *records);
+                    recordMap(id, year, month, day, channel,
+                              reinterpret_cast<const uint8_t*>(records.constData()),
+                              size_t(records.size()));
                 },
                 Qt::QueuedConnection);
         };
@@ -309,11 +314,11 @@ class SearchPart : public QObject {
         pane_->onMonthData(keyOf(id), data.year, data.month, data.days.data(), caches_[id]);
     }
 
-    void recordMap(int id, int year, int month, int day, int channel,
-                   const std::vector<uint8_t>& records) {
+    void recordMap(int id, int year, int month, int day, int channel, const uint8_t* records,
+                   size_t size) {
         shell::ServerEntry* e = controller().entry(id);
         if (!e || !pane_) return;
-        pane_->onRecordMap(keyOf(id), year, month, day, channel, records.data(), records.size(),
+        pane_->onRecordMap(keyOf(id), year, month, day, channel, records, size,
                            camerasOf(*e), caches_[id]);
     }
 
