@@ -8,10 +8,19 @@
 //   playback_decodes                  pictures decoded per second
 //   playback_queue_peak               most GOP bytes buffered at once
 //   playback_command_wait_max         longest a pause/resume command waited
+// Each case measures 10 s (400 ticks; the first argument sets the seconds),
+// so that the p99 is the 99th percentile and not the largest interval but
+// one. Each case first waits (up to a minute) for the machine to be quiet:
+// the benchmarks run before this one leave the disk writing back their files
+// for a while, and the timer's jitter would show their load instead of its
+// own. It also prints how much of the cores the host of a virtual machine
+// took during the case: a core taken away for a few milliseconds delays a
+// tick whatever this program does.
 // The simulator repeats one coded GOP per camera (stampedPictures = 0), so
 // that its coding does not limit what the client is measured at: 352 x 240
 // at 30 frames per second, GOPs of 30 frames.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +42,7 @@
 #include "playback/CSearchCtrl.h"
 #include "playback/SessionSearchRequests.h"
 #include "protocol/ServerSession.h"
+#include "support/QuietMachine.h"
 
 namespace {
 
@@ -63,6 +73,9 @@ class Simulator {
         if (pipe(out) != 0) return false;
         pid_ = fork();
         if (pid_ == 0) {
+            // The recorder is another machine; here it shares the client's
+            // cores, and gives way to it.
+            setpriority(PRIO_PROCESS, 0, 10);
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
@@ -186,6 +199,9 @@ struct Case {
 };
 
 void runCase(ServerSession& session, Listener& listener, const Case& c, double seconds) {
+    const bench::Quiet quiet = bench::waitForQuiet();
+    printf("# %s: cores %.0f %% idle after %.1f s\n", quiet.quiet ? "quiet" : "not quiet",
+           quiet.idleShare * 100, quiet.waitedSeconds);
     Panes panes;
     playback::SessionSearchRequests requests(session);
     auto timer = std::make_unique<MeasuredTimer>();
@@ -209,6 +225,7 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     measured->record(true);
+    const bench::CpuTicks cpu0 = bench::readCpuTicks();
     const long decoded0 = panes.decoded;
     const int64_t clock0 = ctrl.clockMs();
     const auto t0 = Clock::now();
@@ -217,6 +234,7 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     const int64_t clock1 = ctrl.clockMs();
     const long decoded1 = panes.decoded;
     measured->record(false);
+    const bench::CpuTicks cpu1 = bench::readCpuTicks();
     std::vector<double> jitter, busy;
     measured->take(&jitter, &busy);
 
@@ -240,6 +258,10 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     const double rate = double(std::llabs(clock1 - clock0)) / (wall * speed);
     char suffix[64];
     snprintf(suffix, sizeof suffix, "_%dch_x%d_%s", c.channels, speed, c.backward ? "bwd" : "fwd");
+    if (cpu0.valid && cpu1.valid && cpu1.steal >= cpu0.steal)
+        printf("# the host took %.0f ms of these cores during the %.0f s\n",
+               double(cpu1.steal - cpu0.steal) * 1000.0 / double(sysconf(_SC_CLK_TCK)),
+               ms(t1 - t0) / 1000.0);
     printf("figure playback_tick_jitter_p50%s %.2f ms\n", suffix, percentile(jitter, 0.5));
     printf("figure playback_tick_jitter_p99%s %.2f ms\n", suffix, percentile(jitter, 0.99));
     printf("figure playback_tick_busy_p99%s %.2f ms\n", suffix, percentile(busy, 0.99));
@@ -255,7 +277,7 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? atof(argv[1]) : 5.0;
+    const double seconds = argc > 1 ? atof(argv[1]) : 10.0;
     double load[3] = {};
     if (getloadavg(load, 3) > 0)
         printf("# load average %.2f on %ld cpus\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));

@@ -164,9 +164,9 @@ class SearchPart : public QObject {
         if (monitor < 0) return;
         e = controller().entry(id);  // the choice ran the event loop
         if (!e || !e->hasCommandConnection() || views_.count(id) != 0) return;
-        CVeyraPane* v = frame_.createView(static_cast<int>(CVeyraPane::Kind::kSearch),
-                                          QStringLiteral("%1 - Search").arg(fromStd(e->name())),
-                                          monitor);
+        CVeyraPane* v =
+            frame_.createView(static_cast<int>(CVeyraPane::Kind::kSearch),
+                              QStringLiteral("%1 - Search").arg(fromStd(e->name())), monitor);
         if (!v) return;
         const int slot = v->slot();
         const int cameras = camerasOf(*e);
@@ -318,8 +318,8 @@ class SearchPart : public QObject {
                    size_t size) {
         shell::ServerEntry* e = controller().entry(id);
         if (!e || !pane_) return;
-        pane_->onRecordMap(keyOf(id), year, month, day, channel, records, size,
-                           camerasOf(*e), caches_[id]);
+        pane_->onRecordMap(keyOf(id), year, month, day, channel, records, size, camerasOf(*e),
+                           caches_[id]);
     }
 
     shell::ServerEntry* attachedEntry() {
