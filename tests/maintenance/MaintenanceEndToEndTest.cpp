@@ -48,9 +48,14 @@ bool exists(const std::string& path) {
 class Listener : public e2e::RecordingListener {
   public:
     std::atomic<int> upgradeResult{-1};
+    std::atomic<bool> commandAlarmInState{false};
 
   protected:
     void onUpgradeResult(uint8_t result) override { upgradeResult = result; }
+    // The answer to the last request the session makes after its login.
+    void onAlarmInState(ServerSession::Link link, const protocol::AlarmInState&) override {
+        if (link == ServerSession::Link::Command) commandAlarmInState = true;
+    }
 };
 
 // Reports of the backup job, waited for by the test.
@@ -240,6 +245,10 @@ class FailingSource : public maintenance::UpgradeSource {
 
 TEST_F(Maintenance, AFirmwareReadErrorNeverSendsTheKernelAndClosesTheConnection) {
     connect("");
+    // The upgrade starts with the connection in step. The client ends it with
+    // a reset; a recorder still answering the session's start-up requests
+    // would meet that reset in its send and never read the announcement.
+    ASSERT_TRUE(listener.waitFor([&] { return listener.commandAlarmInState.load(); }));
     const std::string firmware = makeFile(dir, "fw.bin", 400000, 3);
     const std::string kernel = makeFile(dir, "kernel.bin", 1000, 9);
     maintenance::UpgradeOpener opener = [&](const std::string& path, uint64_t* size) {
@@ -253,7 +262,8 @@ TEST_F(Maintenance, AFirmwareReadErrorNeverSendsTheKernelAndClosesTheConnection)
               maintenance::FirmwareUpgrade::Result::Failed);
     ASSERT_TRUE(listener.waitForEvent("disconnected")) << "out of step: closed";
     std::vector<e2e::JournalEntry> parts;
-    ASSERT_TRUE(listener.waitFor([&] { return !(parts = upgradeParts(sim)).empty(); }));
+    ASSERT_TRUE(listener.waitFor([&] { return !(parts = upgradeParts(sim)).empty(); }))
+        << sim.output();
     ASSERT_EQ(parts.size(), 1u) << "no kernel";
     EXPECT_EQ(parts[0].status, 1);
     EXPECT_EQ(parts[0].size, 102400) << "one whole write went out";
