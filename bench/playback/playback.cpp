@@ -3,7 +3,8 @@
 // and 16 channels at x1, x4 and x16, forward and backward. Prints
 // "figure NAME VALUE UNIT" lines per case (NAME ends in _<N>ch_x<S>_<dir>):
 //   playback_tick_jitter_p50 / _p99   |tick interval - 25 ms|       (goal p99 < 5 ms)
-//   playback_tick_busy_p99            time a tick takes, frames included
+//   playback_tick_jitter_max          the largest (a tick late by a period skips it)
+//   playback_tick_busy_p99 / _max     time a tick takes, frames included
 //   playback_rate                     played time / (wall time x speed) (goal x1: 1 +- 0.01)
 //   playback_decodes                  pictures decoded per second
 //   playback_queue_peak               most GOP bytes buffered at once
@@ -264,7 +265,9 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
                ms(t1 - t0) / 1000.0);
     printf("figure playback_tick_jitter_p50%s %.2f ms\n", suffix, percentile(jitter, 0.5));
     printf("figure playback_tick_jitter_p99%s %.2f ms\n", suffix, percentile(jitter, 0.99));
+    printf("figure playback_tick_jitter_max%s %.2f ms\n", suffix, percentile(jitter, 1.0));
     printf("figure playback_tick_busy_p99%s %.2f ms\n", suffix, percentile(busy, 0.99));
+    printf("figure playback_tick_busy_max%s %.2f ms\n", suffix, percentile(busy, 1.0));
     printf("figure playback_rate%s %.4f ratio\n", suffix, rate);
     printf("figure playback_decodes%s %.1f pictures/s\n", suffix,
            double(decoded1 - decoded0) / (ms(t1 - t0) / 1000.0));
