@@ -9,7 +9,8 @@
 //   playback_decodes                  pictures decoded per second
 //   playback_queue_peak               most GOP bytes buffered at once
 //   playback_command_wait_max         longest a pause/resume command waited
-// Each case measures 10 s (400 ticks; the first argument sets the seconds),
+// Each case measures 10 s (400 ticks; the first argument sets the seconds, a
+// second one runs only that channel count),
 // so that the p99 is the 99th percentile and not the largest interval but
 // one. Each case first waits (up to a minute) for the machine to be quiet:
 // the benchmarks run before this one leave the disk writing back their files
@@ -22,7 +23,9 @@
 // at 30 frames per second, GOPs of 30 frames.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +47,7 @@
 #include "playback/SessionSearchRequests.h"
 #include "protocol/ServerSession.h"
 #include "support/QuietMachine.h"
+#include "support/SimulatorProcess.h"
 
 namespace {
 
@@ -61,52 +65,40 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-// The simulator as a child process on a free port.
-class Simulator {
-  public:
-    bool start(int model, const std::string& scenario) {
-        scenarioPath_ = "/tmp/veyra-bench-playback-" + std::to_string(getpid()) + ".ini";
-        FILE* f = fopen(scenarioPath_.c_str(), "w");
-        if (!f) return false;
-        fputs(scenario.c_str(), f);
-        fclose(f);
-        int out[2];
-        if (pipe(out) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The recorder is another machine; here it shares the client's
-            // cores, and gives way to it.
-            setpriority(PRIO_PROCESS, 0, 10);
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            const std::string m = std::to_string(model);
-            execl(VEYRA_DVRSIM, VEYRA_DVRSIM, "--port", "0", "--discovery-port", "0", "--model",
-                  m.c_str(), "--scenario", scenarioPath_.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* in = fdopen(out[0], "r");
-        char line[256] = {};
-        const bool ok = in && fgets(line, sizeof line, in);
-        if (in) fclose(in);  // later lines are dropped by the simulator
-        const char* colon = ok ? strrchr(line, ':') : nullptr;
-        port_ = colon ? atoi(colon + 1) : 0;
-        return port_ > 0;
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (!scenarioPath_.empty()) unlink(scenarioPath_.c_str());
-    }
-    int port() const { return port_; }
+// What one tick spent on the frames it handed to the panes and on its data
+// request; the rest of a tick is the control's own work and its lock. All
+// three parts run on the tick's thread.
+struct TickParts {
+    double framesMs = 0;
+    int frames = 0;
+    double requestMs = 0;
+};
+thread_local TickParts tickParts;
 
-  private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    std::string scenarioPath_;
+// The tick thread's own processor time and context switches: a tick that
+// took long while its thread ran little was waiting (a lock, or a core the
+// scheduler gave to another thread), not working.
+struct ThreadUse {
+    double cpuMs = 0;
+    long waits = 0;      // voluntary switches: the thread blocked
+    long preempted = 0;  // involuntary switches: the scheduler took its core
+    static ThreadUse now() {
+        ThreadUse u;
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        u.cpuMs = double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+        rusage r{};
+        getrusage(RUSAGE_THREAD, &r);
+        u.waits = r.ru_nvcsw;
+        u.preempted = r.ru_nivcsw;
+        return u;
+    }
+};
+
+struct LongestTick {
+    double busyMs = 0;
+    TickParts parts;
+    ThreadUse use;  // during the tick
 };
 
 // The control's tick on the multimedia timer, with the start time of each
@@ -118,13 +110,20 @@ class MeasuredTimer : public playback::TickTimer {
         return timer_.start(
                    periodMs,
                    [this, tick = std::move(tick)] {
+                       tickParts = TickParts();
+                       const ThreadUse use0 = ThreadUse::now();
                        const auto begin = Clock::now();
                        tick();
                        const auto end = Clock::now();
+                       const ThreadUse use1 = ThreadUse::now();
+                       const ThreadUse use{use1.cpuMs - use0.cpuMs, use1.waits - use0.waits,
+                                           use1.preempted - use0.preempted};
                        std::lock_guard<std::mutex> g(lock_);
                        if (recording_) {
                            starts_.push_back(begin);
                            busy_.push_back(ms(end - begin));
+                           if (busy_.back() > longest_.busyMs)
+                               longest_ = {busy_.back(), tickParts, use};
                        }
                    },
                    true) != 0;
@@ -138,11 +137,22 @@ class MeasuredTimer : public playback::TickTimer {
         if (!on) return;
         starts_.clear();
         busy_.clear();
+        longest_ = LongestTick();
     }
-    void take(std::vector<double>* jitter, std::vector<double>* busy) {
+    // The intervals' jitter, the tick times, the longest tick, and when the
+    // tick after the largest interval started.
+    void take(std::vector<double>* jitter, std::vector<double>* busy, LongestTick* longest,
+              Clock::time_point* largestAt) {
         std::lock_guard<std::mutex> g(lock_);
-        for (size_t i = 1; i < starts_.size(); ++i)
+        *longest = longest_;
+        double largest = -1;
+        for (size_t i = 1; i < starts_.size(); ++i) {
             jitter->push_back(std::abs(ms(starts_[i] - starts_[i - 1]) - 25.0));
+            if (jitter->back() > largest) {
+                largest = jitter->back();
+                *largestAt = starts_[i];
+            }
+        }
         *busy = busy_;
     }
 
@@ -152,6 +162,74 @@ class MeasuredTimer : public playback::TickTimer {
     bool recording_ = false;
     std::vector<Clock::time_point> starts_;
     std::vector<double> busy_;
+    LongestTick longest_;
+};
+
+// The session's requests, with the time of each data request written down.
+class TimedRequests : public playback::SearchRequests {
+  public:
+    explicit TimedRequests(ServerSession& session) : requests_(session) {}
+    bool sendSearchStop() override { return requests_.sendSearchStop(); }
+    bool sendSearchStart(uint8_t kind, const Zu::DateTime& position, bool backward) override {
+        return requests_.sendSearchStart(kind, position, backward);
+    }
+    bool sendSearchDataRequest(uint8_t direction) override {
+        const auto begin = Clock::now();
+        const bool sent = requests_.sendSearchDataRequest(direction);
+        tickParts.requestMs += ms(Clock::now() - begin);
+        return sent;
+    }
+    bool sendSearchSpeed(uint8_t kind) override { return requests_.sendSearchSpeed(kind); }
+
+  private:
+    playback::SessionSearchRequests requests_;
+};
+
+// A plain 25 ms sleep loop on its own thread beside the tick, doing nothing
+// else: when it wakes late at the same moment as the tick, the machine held
+// both threads back, not the control.
+class Witness {
+  public:
+    Witness()
+        : thread_([this] {
+              auto due = Clock::now();
+              std::unique_lock<std::mutex> g(lock_);
+              while (!stop_) {
+                  due += std::chrono::milliseconds(25);
+                  if (wake_.wait_until(g, due, [this] { return stop_; })) break;
+                  const auto now = Clock::now();
+                  const double late = ms(now - due);
+                  if (late > lateMs_) {
+                      lateMs_ = late;
+                      when_ = now;
+                  }
+                  if (now > due + std::chrono::milliseconds(25)) due = now;
+              }
+          }) {}
+    ~Witness() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // The largest lateness since the last call, and when.
+    double takeLate(Clock::time_point* when) {
+        std::lock_guard<std::mutex> g(lock_);
+        const double late = lateMs_;
+        *when = when_;
+        lateMs_ = 0;
+        return late;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    double lateMs_ = 0;
+    Clock::time_point when_;
+    std::thread thread_;
 };
 
 class Panes : public playback::PlaybackOutput {
@@ -163,9 +241,12 @@ class Panes : public playback::PlaybackOutput {
     void putFrame(int pane, uint16_t coding, const CDataHdr& hdr, uint8_t* payload,
                   size_t length) override {
         if (pane < 0 || pane >= 16) return;
+        const auto begin = Clock::now();
         if (panes_[size_t(pane)]->putFrame(coding, hdr, payload, length) ==
             media::FrameOutcome::kPresented)
             ++decoded;
+        tickParts.framesMs += ms(Clock::now() - begin);
+        ++tickParts.frames;
     }
     void report(const std::string& text) override { printf("# report: %s\n", text.c_str()); }
     std::atomic<long> decoded{0};
@@ -199,12 +280,13 @@ struct Case {
     bool backward;
 };
 
-void runCase(ServerSession& session, Listener& listener, const Case& c, double seconds) {
+void runCase(ServerSession& session, Listener& listener, Witness& witness, const Case& c,
+             double seconds) {
     const bench::Quiet quiet = bench::waitForQuiet();
     printf("# %s: cores %.0f %% idle after %.1f s\n", quiet.quiet ? "quiet" : "not quiet",
            quiet.idleShare * 100, quiet.waitedSeconds);
     Panes panes;
-    playback::SessionSearchRequests requests(session);
+    TimedRequests requests(session);
     auto timer = std::make_unique<MeasuredTimer>();
     MeasuredTimer* measured = timer.get();
     CSearchCtrl ctrl(requests, panes, std::move(timer));
@@ -226,6 +308,8 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     measured->record(true);
+    Clock::time_point witnessAt;
+    witness.takeLate(&witnessAt);
     const bench::CpuTicks cpu0 = bench::readCpuTicks();
     const long decoded0 = panes.decoded;
     const int64_t clock0 = ctrl.clockMs();
@@ -237,7 +321,10 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
     measured->record(false);
     const bench::CpuTicks cpu1 = bench::readCpuTicks();
     std::vector<double> jitter, busy;
-    measured->take(&jitter, &busy);
+    LongestTick longest;
+    Clock::time_point largestAt;
+    measured->take(&jitter, &busy, &longest, &largestAt);
+    const double witnessLate = witness.takeLate(&witnessAt);
 
     // Then, as a user would, pause and resume a few times: how long a command
     // waits shows whether ticks hold the control's lock long.
@@ -263,6 +350,17 @@ void runCase(ServerSession& session, Listener& listener, const Case& c, double s
         printf("# the host took %.0f ms of these cores during the %.0f s\n",
                double(cpu1.steal - cpu0.steal) * 1000.0 / double(sysconf(_SC_CLK_TCK)),
                ms(t1 - t0) / 1000.0);
+    printf(
+        "# the longest tick: %.2f ms, of which %.2f ms in %d frames to the panes, %.2f ms in "
+        "the data request, %.2f ms the control's own; the thread ran %.2f ms, blocked %ld "
+        "times, was preempted %ld times\n",
+        longest.busyMs, longest.parts.framesMs, longest.parts.frames, longest.parts.requestMs,
+        longest.busyMs - longest.parts.framesMs - longest.parts.requestMs, longest.use.cpuMs,
+        longest.use.waits, longest.use.preempted);
+    printf(
+        "# a plain 25 ms sleep loop beside the tick woke at most %.2f ms late, %.0f ms from "
+        "the tick after the largest interval\n",
+        witnessLate, std::abs(ms(witnessAt - largestAt)));
     printf("figure playback_tick_jitter_p50%s %.2f ms\n", suffix, percentile(jitter, 0.5));
     printf("figure playback_tick_jitter_p99%s %.2f ms\n", suffix, percentile(jitter, 0.99));
     printf("figure playback_tick_jitter_max%s %.2f ms\n", suffix, percentile(jitter, 1.0));
@@ -284,14 +382,20 @@ int main(int argc, char** argv) {
     double load[3] = {};
     if (getloadavg(load, 3) > 0)
         printf("# load average %.2f on %ld cpus\n", load[0], sysconf(_SC_NPROCESSORS_ONLN));
+    Witness witness;
+    const int only = argc > 2 ? atoi(argv[2]) : 0;  // one channel count, or all
     for (int channels : {1, 4, 16}) {
+        if (only != 0 && channels != only) continue;
         std::string scenario = "[ARCHIVE]\nstampedPictures = 0\n";
         for (int ch = 1; ch <= channels; ++ch)
             scenario += "[RECORD+" + std::to_string(ch) + "]\nchannel = " + std::to_string(ch) +
                         "\nday = 2025-03-10\nfrom = 00:00\nto = 24:00\ntype = 1\n";
-        Simulator sim;
-        if (!sim.start(channels == 16 ? 3 : 1, scenario)) {
-            fprintf(stderr, "the simulator did not start\n");
+        bench::SimulatorProcess sim;
+        sim.setNiceness(10);
+        std::string error;
+        if (!sim.start(VEYRA_DVRSIM, "/tmp", scenario,
+                       {"--model", std::to_string(channels == 16 ? 3 : 1)}, &error)) {
+            fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
         Listener listener;
@@ -312,7 +416,7 @@ int main(int argc, char** argv) {
         }
         for (int presses : {1, 3, 5})
             for (bool backward : {false, true})
-                runCase(session, listener, {channels, presses, backward}, seconds);
+                runCase(session, listener, witness, {channels, presses, backward}, seconds);
         session.disconnectAll();
     }
     return 0;

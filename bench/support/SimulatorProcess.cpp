@@ -37,10 +37,12 @@ bool SimulatorProcess::start(const std::string& program, const std::string& fold
             *error = "cannot write " + path;
             return false;
         }
+        scenarioPath_ = path;
         args.push_back("--scenario");
         args.push_back(path);
     }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    if (niceness_ != 0) args.insert(args.begin(), {"nice", "-n", std::to_string(niceness_)});
 
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -54,7 +56,10 @@ bool SimulatorProcess::start(const std::string& program, const std::string& fold
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc =
+        niceness_ != 0
+            ? posix_spawnp(&pid_, "nice", &actions, nullptr, argv.data(), environ)
+            : posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {
@@ -124,6 +129,8 @@ int SimulatorProcess::stop(int timeoutMs) {
     }
     if (output_ >= 0) close(output_);
     output_ = -1;
+    if (!scenarioPath_.empty()) unlink(scenarioPath_.c_str());
+    scenarioPath_.clear();
     return result;
 }
 

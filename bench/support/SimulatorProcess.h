@@ -25,20 +25,27 @@ class SimulatorProcess {
     // with the reason in *error.
     bool start(const std::string& program, const std::string& folder, const std::string& scenario,
                const std::vector<std::string>& extraArgs, std::string* error);
+    // The niceness start() gives the simulator (through nice(1)); 0 keeps the
+    // benchmark's own. A recorder is another machine: a benchmark that
+    // measures the client's timing lets the simulator give way to it.
+    void setNiceness(int niceness) { niceness_ = niceness; }
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
     // True while the process has not ended (it is not reaped here).
     bool running() const;
     // SIGTERM without waiting (to stop many at once; stop() then waits).
     void requestStop();
-    // SIGTERM and wait up to timeoutMs: the exit code; -1 when it had to be
-    // killed, -(128 + signal) when a signal ended it.
+    // SIGTERM and wait up to timeoutMs, then remove the scenario file: the
+    // exit code; -1 when it had to be killed, -(128 + signal) when a signal
+    // ended it.
     int stop(int timeoutMs = 10000);
 
   private:
     pid_t pid_ = -1;
     int output_ = -1;
     int port_ = 0;
+    int niceness_ = 0;
+    std::string scenarioPath_;  // removed by stop()
 };
 
 // The path of veyra-dvrsim beside the benchmark in the build tree: the
