@@ -1,5 +1,8 @@
 #include "PasswordCipher.h"
 
+#include <memory>
+#include <mutex>
+
 #include "BlowFish.h"
 #include "DateTime.h"
 #include "Settings.h"
@@ -8,9 +11,24 @@ namespace Zu::PasswordCipher {
 
 namespace {
 
-BlowFish makeCipher() {
+// Keying the cipher costs as much as enciphering about 4 KB, and a recorder's
+// document holds dozens of passwords, a server list up to thousands: the
+// keyed cipher is kept for the key it was made with. The key setting is read
+// on every call, so a changed setting still takes effect at once. Enciphering
+// and deciphering do not change the cipher, so callers on several threads
+// share it.
+std::shared_ptr<const BlowFish> keyedCipher() {
+    static std::mutex lock;
+    static std::string cachedKey;
+    static std::shared_ptr<const BlowFish> cached;
     const std::string key = Settings::passwordKey();
-    return BlowFish(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cached || key != cachedKey) {
+        cached = std::make_shared<const BlowFish>(
+            reinterpret_cast<const unsigned char*>(key.data()), key.size());
+        cachedKey = key;
+    }
+    return cached;
 }
 
 }  // namespace
@@ -23,9 +41,9 @@ std::string pad(const std::string& password, int minWidth) {
 }
 
 bool encode(const std::string& password, std::string* hex, int minWidth) {
-    const BlowFish cipher = makeCipher();
+    const std::shared_ptr<const BlowFish> cipher = keyedCipher();
     std::string out;
-    if (!cipher.isKeyed() || !cipher.Encrypt(pad(password, minWidth), out)) return false;
+    if (!cipher->isKeyed() || !cipher->Encrypt(pad(password, minWidth), out)) return false;
     *hex = std::move(out);
     return true;
 }
@@ -35,9 +53,9 @@ bool decode(const std::string& hex, std::string* password) {
         password->clear();
         return true;
     }
-    const BlowFish cipher = makeCipher();
+    const std::shared_ptr<const BlowFish> cipher = keyedCipher();
     std::string out;
-    if (!cipher.Decrypt(hex, out)) return false;
+    if (!cipher->Decrypt(hex, out)) return false;
     StringUtil::trim(out);
     *password = std::move(out);
     return true;

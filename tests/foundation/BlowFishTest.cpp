@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/BlowFish.h"
 #include "foundation/PasswordCipher.h"
@@ -118,6 +122,31 @@ TEST(PasswordCipherTest, KeyComesFromTheSetting) {
     unsetenv("VEYRA_PASSWORD_KEY");
     EXPECT_NE(withDefault, withOther);
     EXPECT_EQ(withDefault, withInvalid) << "an unusable key setting falls back to the default";
+}
+
+TEST(PasswordCipherTest, ThreadsEncipherAndDecipherAtOnce) {
+    // The keyed cipher is shared: callers on several threads (the window, a
+    // connection's document, veyractl) must each get their own right answer.
+    std::string expected;
+    ASSERT_TRUE(Zu::PasswordCipher::encode("pw-0", &expected));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string password = "pw-" + std::to_string(t * 1000 + i);
+                std::string hex, back;
+                if (!Zu::PasswordCipher::encode(password, &hex) ||
+                    !Zu::PasswordCipher::decode(hex, &back) || back != password)
+                    ++wrong;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    std::string again;
+    ASSERT_TRUE(Zu::PasswordCipher::encode("pw-0", &again));
+    EXPECT_EQ(again, expected);
 }
 
 }  // namespace
