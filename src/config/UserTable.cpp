@@ -117,7 +117,10 @@ void UserTable::load(const Zu::IniFile& store) {
         if (!Zu::PasswordCipher::decode(passwords[slot], &password_[slot]))
             printf("UserTable::load password of slot %zu cannot be deciphered; kept\n", slot);
     }
-    readList(store, kSection, "hidden", ListKind::Flag, hidden_);
+    // The flags of the slots in use, as save writes them: flags beyond them
+    // would be held but never written back.
+    readList(store, kSection, "hidden", ListKind::Flag,
+             std::span<uint8_t>(hidden_.data(), size_t(kUserCount) * kChannels));
     userCount_ = kUserCount;
 }
 

@@ -134,6 +134,25 @@ TEST(UserTable, HiddenFlagsPerChannelSlotAfterSlot) {
     EXPECT_EQ(text.substr(0, 64), hidden);
 }
 
+TEST(UserTable, HiddenFlagsBeyondTheSlotsInUseAreNotTakenFromTheDocument) {
+    // The table writes the flags of its 20 slots in use; flags a document
+    // gives beyond them would be held but never written, so a saved and
+    // reloaded table would differ from the one that was saved.
+    std::string hidden;
+    for (int i = 0; i < 20 * 16; ++i)
+        hidden += "0 ";
+    hidden += "1 1 1 1 ";  // slot 20
+    UserTable users;
+    users.load(userSection(2, {"Admin", "Guard"}, {"a", "b"}, {17, 16}, hidden));
+    EXPECT_FALSE(users.hidden(20, 0));
+
+    Zu::IniFile written;
+    ASSERT_TRUE(users.save(written));
+    UserTable again;
+    again.load(written);
+    EXPECT_TRUE(again == users);
+}
+
 TEST(UserTable, PasswordsOfAnyLengthKeepTheListsAligned) {
     UserTable users;
     const std::string lengths[] = {"",
