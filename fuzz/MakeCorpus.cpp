@@ -3,10 +3,12 @@
 // builders, pictures and sound from its encoders, GOP blocks and headers from
 // the media classes, and the settings files from the program's own writers.
 // Run by fuzz/make-corpus; the files are kept in the tree.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -433,6 +435,24 @@ int main(int argc, char** argv) {
             for (const auto& [key, value] : whole.sections().at(section))
                 few.setString(section, key, value);
         putText("config_document", "few-records", few.toText());
+        // One record of each kind (the first camera's, alarm's...) with the
+        // end marker: small documents whose mutations reach into one record's
+        // fields instead of spreading over 200 records.
+        std::set<std::string> kinds;
+        for (const auto& [section, keys] : whole.sections()) {
+            std::string kind;
+            for (char c : section)
+                if (!std::isdigit(static_cast<unsigned char>(c))) kind += c;
+            if (section == "ZENDFLAG" || !kinds.insert(kind).second) continue;
+            Zu::IniFile one;
+            for (const char* name : {section.c_str(), "ZENDFLAG"})
+                for (const auto& [key, value] : whole.sections().at(name))
+                    one.setString(name, key, value);
+            std::string file = "record-";
+            for (char c : kind)
+                if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') file += c;
+            putText("config_document", file, one.toText());
+        }
         putText("ini_store", "document", document);
         putText("ini_store", "small", "\xEF\xBB\xBF[a]\nk = v\n# note\n[b]\nx=1\n");
     }
