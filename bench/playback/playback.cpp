@@ -21,10 +21,8 @@
 // The simulator repeats one coded GOP per camera (stampedPictures = 0), so
 // that its coding does not limit what the client is measured at: 352 x 240
 // at 30 frames per second, GOPs of 30 frames.
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,7 +32,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
