@@ -347,10 +347,19 @@ int main(int argc, char** argv) {
         ServerDescription d;
         d.name = "DVR-FUZZ";
         d.firmware = "1.2.3";
-        const std::string document = DVR::defaultDocumentText(6);
+        // The document's own reader has a target of its own (config_document):
+        // here a short document of the records the client reads first (and
+        // the end marker) carries the session through type 6 in 2 KB instead
+        // of 60, so that the fuzzer spends its time on the messages.
+        Zu::IniFile whole;
+        whole.parse(DVR::defaultDocumentText(6));
+        Zu::IniFile shortDocument;
+        for (const char* section : {"CONFIG", "SYSTEM", "CAMERA+1", "ZENDFLAG"})
+            for (const auto& [key, value] : whole.sections().at(section))
+                shortDocument.setString(section, key, value);
         Bytes session = serverDescription(d);
         append(session, login());
-        append(session, configuration(document));
+        append(session, configuration(shortDocument.toText()));
         append(session, alarmOutState(0, 1));
         append(session, alarmInState(3, 1));
         append(session, eventNotice(0, 1, 1700000000, 0, "2"));
