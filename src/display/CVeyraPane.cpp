@@ -530,21 +530,32 @@ std::string CVeyraPane::serverNameOf(int paneIndex) const {
     return entry ? entry->name() : std::string("DVR");
 }
 
-void CVeyraPane::snapshot() {
-    const int index = selectedPaneIndex();
-    if (index < 0) {
+CPane* CVeyraPane::selectedPaneWithPicture(int* index) {
+    *index = selectedPaneIndex();
+    if (*index < 0) {
         inform(QStringLiteral("No selected pane"));
-        return;
+        return nullptr;
     }
-    CPane* p = pane(index);
+    CPane* p = pane(*index);
     if (!p->hasPicture()) {
         inform(QStringLiteral("Not connected"));
-        return;
+        return nullptr;
     }
+    return p;
+}
+
+std::string CVeyraPane::capturePath(int paneIndex, const media::FrameInfo& info,
+                                    const char* extension) const {
+    return context_.captureFolder() + "/" +
+           CaptureName::make(serverNameOf(paneIndex), info.channel + 1, info.time) + extension;
+}
+
+void CVeyraPane::snapshot() {
+    int index = -1;
+    CPane* p = selectedPaneWithPicture(&index);
+    if (!p) return;
     const media::FrameInfo info = p->frameInfo();
-    const std::string path = context_.captureFolder() + "/" +
-                             CaptureName::make(serverNameOf(index), info.channel + 1, info.time) +
-                             ".bmp";
+    const std::string path = capturePath(index, info, ".bmp");
     bool saved = false;
     {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
@@ -557,24 +568,17 @@ void CVeyraPane::snapshot() {
 }
 
 void CVeyraPane::toggleRecording() {
-    const int index = selectedPaneIndex();
     if (recordingPane_ >= 0) {
-        if (index != recordingPane_) {
+        if (selectedPaneIndex() != recordingPane_) {
             inform(QStringLiteral("Failed to save avi file"));
             return;
         }
         stopRecording(true);
         return;
     }
-    if (index < 0) {
-        inform(QStringLiteral("No selected pane"));
-        return;
-    }
-    CPane* p = pane(index);
-    if (!p->hasPicture()) {
-        inform(QStringLiteral("Not connected"));
-        return;
-    }
+    int index = -1;
+    CPane* p = selectedPaneWithPicture(&index);
+    if (!p) return;
     const media::FrameInfo info = p->frameInfo();
     const uint16_t coding = p->framePath().coding();
     std::optional<int> rate;
@@ -589,9 +593,7 @@ void CVeyraPane::toggleRecording() {
         inform(QStringLiteral("Failed to save avi file"));
         return;
     }
-    const std::string path = context_.captureFolder() + "/" +
-                             CaptureName::make(serverNameOf(index), info.channel + 1, info.time) +
-                             ".avi";
+    const std::string path = capturePath(index, info, ".avi");
     bool started = false;
     {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());

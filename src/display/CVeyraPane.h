@@ -185,6 +185,13 @@ class CVeyraPane : public QWidget {
     bool paneHasSound(int paneIndex) const;
     void updateAudioMarks();
     std::string serverNameOf(int paneIndex) const;
+    // The selected pane when it shows a picture, with its index; else null,
+    // and the user has been told why ("No selected pane", "Not connected").
+    CPane* selectedPaneWithPicture(int* index);
+    // Where a capture of the pane's picture goes: the capture folder, the
+    // server, camera and time of the picture, and the extension.
+    std::string capturePath(int paneIndex, const media::FrameInfo& info,
+                            const char* extension) const;
     // The recorder whose pictures the pane shows: a search view's own, else
     // the entry of the pane's camera; null when none.
     shell::ServerEntry* recorderOf(int paneIndex) const;

@@ -1,11 +1,13 @@
 // The window's connection management against the recorder simulator: the
 // server tree filling and emptying, reports shown once, Connect All, keeping
 // an entry connected through a restart of its recorder, the drop of cameras
-// onto panes and the live video that follows, hidden and disabled cameras.
+// onto panes and the live video that follows, hidden and disabled cameras,
+// and a live pane's BMP snapshot and AVI recording.
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "SimulatorProcess.h"
@@ -17,6 +19,7 @@
 #include "shell/CServerListPane.h"
 #include "shell/DockIds.h"
 #include "shell/ServerCommands.h"
+#include "support/TempDir.h"
 #include "support/qt/QtTestSupport.h"
 
 namespace e2e {
@@ -223,6 +226,64 @@ TEST_F(WindowConnectionTest, CameraGroupDroppedOnA4x4ViewShowsEachCameraInItsOwn
         EXPECT_EQ(p->cameraName(), QStringLiteral("CAM%1").arg(i + 1, 2, 10, QLatin1Char('0')));
     }
     EXPECT_EQ(liveStarts(sim), std::vector<int>{0}) << "all channels in one request";
+}
+
+// The files of the data folder with an extension.
+std::vector<std::string> filesEndingIn(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == extension) found.push_back(e.path().string());
+    return found;
+}
+
+TEST_F(WindowConnectionTest, ALivePaneTakesASnapshotAndRecordsOnlyWhenSelectedAndShowingAPicture) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "3"}, "[CHANNEL+1]\nresolution = 2\n"));
+    open(serverSection("Gate", sim.port()));
+    const int id = idOf("Gate");
+    live().paneMgr().setLayout(1, 0);
+
+    ASSERT_EQ(live().selectedPaneIndex(), -1);
+    live().snapshot();
+    live().toggleRecording();
+    EXPECT_EQ(prompt_.count(QStringLiteral("No selected pane")), 2)
+        << prompt_.texts.join(QLatin1Char('|')).toStdString();
+
+    live().selectPane(0);
+    live().snapshot();
+    live().toggleRecording();
+    EXPECT_EQ(prompt_.count(QStringLiteral("Not connected")), 2)
+        << prompt_.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(filesEndingIn(folders_.data(), ".bmp").empty());
+    EXPECT_TRUE(filesEndingIn(folders_.data(), ".avi").empty());
+
+    controller().connectEntry(id);
+    ASSERT_TRUE(waitLoggedIn("Gate"));
+    ASSERT_TRUE(frame_->serverCommands().dropOnPane(live(), 0, id, 0));
+    ASSERT_TRUE(waitUntil([&] { return live().pane(0)->hasPicture(); }, 60s)) << sim.output();
+    live().selectPane(0);
+
+    prompt_.texts.clear();
+    live().snapshot();
+    const std::vector<std::string> bmps = filesEndingIn(folders_.data(), ".bmp");
+    ASSERT_EQ(bmps.size(), 1u) << prompt_.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("Captured '%1'").arg(QString::fromStdString(bmps[0]))});
+    EXPECT_EQ(veyra_test::readFile(bmps[0]).substr(0, 2), "BM");
+    EXPECT_NE(bmps[0].find("Gate"), std::string::npos) << "named for its server: " << bmps[0];
+
+    prompt_.texts.clear();
+    live().toggleRecording();
+    ASSERT_EQ(prompt_.texts, QStringList{QStringLiteral("AVI Start")});
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    waitUntil([&] { return std::chrono::steady_clock::now() > until; }, 5s);
+    live().toggleRecording();
+    EXPECT_EQ(prompt_.texts, (QStringList{QStringLiteral("AVI Start"), QStringLiteral("AVI Stop")}));
+    const std::vector<std::string> avis = filesEndingIn(folders_.data(), ".avi");
+    ASSERT_EQ(avis.size(), 1u);
+    const std::string avi = veyra_test::readFile(avis[0]);
+    ASSERT_GT(avi.size(), 12u);
+    EXPECT_EQ(avi.substr(0, 4), "RIFF");
+    EXPECT_EQ(avi.substr(8, 4), "AVI ");
 }
 
 TEST_F(WindowConnectionTest, PutBackMarksDisabledAndHiddenCamerasAndNeverRequestsAHiddenOne) {

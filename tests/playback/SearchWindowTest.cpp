@@ -382,7 +382,9 @@ TEST_F(SearchWindowTest, PlaysForwardAndBackwardAtX1AndX4ShowingTheRightPictures
     for (size_t i = 0; i < cam.size(); ++i) {
         EXPECT_TRUE(cam[i].key);
         EXPECT_EQ(cam[i].frame, 0);
-        if (i > 0) EXPECT_EQ(cam[i].seconds, cam[i - 1].seconds - 1) << i;
+        if (i > 0) {
+            EXPECT_EQ(cam[i].seconds, cam[i - 1].seconds - 1) << i;
+        }
     }
     EXPECT_FALSE(ofPane(shown, 1).empty()) << "camera 2 recorded until 10:03";
     EXPECT_EQ(pane()->statusText(), QStringLiteral("< x1"));
