@@ -84,13 +84,28 @@ CDataHdr frameHeader(uint8_t type, uint8_t res, uint32_t size, uint32_t second, 
     return h;
 }
 
+// How the seed pictures are drawn: the simulator's channel picture (12 KB a
+// key frame), or a plain one of a flat background and a small block that
+// moves (a few hundred bytes), so that a whole run of frames fits in the few
+// KB the frame path's target is fuzzed with.
+enum class Drawing { kChannel, kPlain };
+
+void drawPicture(Drawing drawing, dvrsim::Picture* p, int channel, int frame, int frames) {
+    if (drawing == Drawing::kChannel) {
+        dvrsim::drawChannelPicture(p, channel, frame, frames);
+        return;
+    }
+    dvrsim::fillRect(p, 0, 0, p->width, p->height, 90, 110, 150);
+    dvrsim::fillRect(p, 32 + 48 * frame, 96, 32, 32, 230, 128, 128);
+}
+
 // Three H.264 frames (key, P, P) of 352 x 240 (resolution code 2) in coding
 // 0 or 5, from the simulator's encoder.
-std::vector<Frame> h264Frames(int coding, bool withAudio) {
+std::vector<Frame> h264Frames(int coding, bool withAudio, Drawing drawing = Drawing::kChannel) {
     std::vector<Bytes> payloads;
     std::vector<bool> key;
     std::string error;
-    auto draw = [](dvrsim::Picture* p, int i) { dvrsim::drawChannelPicture(p, 1, i, 3); };
+    auto draw = [drawing](dvrsim::Picture* p, int i) { drawPicture(drawing, p, 1, i, 3); };
     if (!dvrsim::encodeH264Payloads(coding, 352, 240, 15, 3, 3, draw, &payloads, &key, &error)) {
         fprintf(stderr, "H.264: %s\n", error.c_str());
         exit(1);
@@ -118,10 +133,10 @@ std::vector<Frame> h264Frames(int coding, bool withAudio) {
 }
 
 // One coding-4 frame of 352 x 240: the 64-byte picture header, then the scan.
-Frame jpegFrame(int quality) {
+Frame jpegFrame(int quality, Drawing drawing = Drawing::kChannel) {
     dvrsim::Picture picture;
     picture.allocate(352, 240);
-    dvrsim::drawChannelPicture(&picture, 2, 0, 1);
+    drawPicture(drawing, &picture, 2, 0, 1);
     Bytes scan;
     std::string error;
     if (!dvrsim::encodeJpegScan(picture, quality, &scan, &error)) {
@@ -293,6 +308,23 @@ int main(int argc, char** argv) {
     put("payload_split", "coding4", frameInput(jpeg));
     put("frame_path", "coding4", frameRun(0x00, {jpeg, jpegFine}));
     put("frame_path", "coding-switch", frameRun(0x06, {h264[0], jpeg, slices[0], h264[1]}));
+    // The same runs of plain pictures: whole runs within the target's 8 KB.
+    {
+        const auto plain = h264Frames(0, false, Drawing::kPlain);
+        const auto plainAudio = h264Frames(2, true, Drawing::kPlain);
+        const auto plainSlices = h264Frames(5, false, Drawing::kPlain);
+        const auto plainSlicesAudio = h264Frames(5, true, Drawing::kPlain);
+        for (const auto* run : {&plain, &plainAudio, &plainSlices, &plainSlicesAudio}) {
+            const std::string n = "plain-coding" + std::to_string(run->front().coding) +
+                                  (run->front().hdr.hasAudio() ? "-audio" : "");
+            put("frame_path", n, frameRun(0x14, *run));
+            put("frame_path", n + "-recorded", frameRun(0x05, *run));
+        }
+        const Frame plainJpeg = jpegFrame(2, Drawing::kPlain);
+        put("frame_path", "plain-coding4", frameRun(0x00, {plainJpeg, jpegFrame(1, Drawing::kPlain)}));
+        put("frame_path", "plain-coding-switch",
+            frameRun(0x06, {plain[0], plainJpeg, plainSlices[0], plain[1]}));
+    }
     for (const Frame* f : {&jpeg, &jpegFine}) {
         Bytes b{0x01, 0, 0, 0};  // the frame path's capacity
         append(b, frameInput(*f));
