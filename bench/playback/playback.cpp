@@ -354,10 +354,13 @@ void runCase(ServerSession& session, Listener& listener, Witness& witness, const
         longest.busyMs, longest.parts.framesMs, longest.parts.frames, longest.parts.requestMs,
         longest.busyMs - longest.parts.framesMs - longest.parts.requestMs, longest.use.cpuMs,
         longest.use.waits, longest.use.preempted);
-    printf(
-        "# a plain 25 ms sleep loop beside the tick woke at most %.2f ms late, %.0f ms from "
-        "the tick after the largest interval\n",
-        witnessLate, std::abs(ms(witnessAt - largestAt)));
+    if (witnessLate > 0)
+        printf(
+            "# a plain 25 ms sleep loop beside the tick woke at most %.2f ms late, %.0f ms from "
+            "the tick after the largest interval\n",
+            witnessLate, std::abs(ms(witnessAt - largestAt)));
+    else
+        printf("# a plain 25 ms sleep loop beside the tick never woke late\n");
     printf("figure playback_tick_jitter_p50%s %.2f ms\n", suffix, percentile(jitter, 0.5));
     printf("figure playback_tick_jitter_p99%s %.2f ms\n", suffix, percentile(jitter, 0.99));
     printf("figure playback_tick_jitter_max%s %.2f ms\n", suffix, percentile(jitter, 1.0));
