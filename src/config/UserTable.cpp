@@ -109,16 +109,17 @@ void UserTable::load(const Zu::IniFile& store) {
     const std::vector<std::string> passwords =
         splitBlanks(store.getString(kSection, "password", ""));
 
-    const size_t slots = std::min(
-        {size_t(std::clamp(count, 0, kSlots)), ids.size(), permissions.size(), passwords.size()});
+    // The users of the slots in use, the ones save writes: a document that
+    // counts more would give the table users it holds but never writes back.
+    const size_t slots = std::min({size_t(std::clamp(count, 0, kUserCount)), ids.size(),
+                                   permissions.size(), passwords.size()});
     for (size_t slot = 0; slot < slots; ++slot) {
         id_[slot] = ids[slot];
         permission_[slot] = Zu::StringUtil::leadingInt(permissions[slot]);
         if (!Zu::PasswordCipher::decode(passwords[slot], &password_[slot]))
             printf("UserTable::load password of slot %zu cannot be deciphered; kept\n", slot);
     }
-    // The flags of the slots in use, as save writes them: flags beyond them
-    // would be held but never written back.
+    // The flags of the slots in use, likewise.
     readList(store, kSection, "hidden", ListKind::Flag,
              std::span<uint8_t>(hidden_.data(), size_t(kUserCount) * kChannels));
     userCount_ = kUserCount;

@@ -57,10 +57,10 @@ class UserTable {
     int invalidSlot() const;
     static bool isValidId(const std::string& id);
 
-    // Fills the slots that the lists give (at most userCount and 100, and
-    // only while all three lists have a piece) and the hidden flags of the
-    // 20 slots in use (the ones save writes); then userCount is 20 again. A
-    // password that cannot be deciphered keeps the slot's previous password.
+    // Fills the slots that the lists give, of the 20 slots in use (the ones
+    // save writes; at most userCount, and only while all three lists have a
+    // piece), and their hidden flags; then userCount is 20 again. A password
+    // that cannot be deciphered keeps the slot's previous password.
     void load(const Zu::IniFile& store);
     // False, and nothing written, when an id is invalid or a password cannot
     // be enciphered or has blanks at its ends (it would read back without them).

@@ -153,6 +153,31 @@ TEST(UserTable, HiddenFlagsBeyondTheSlotsInUseAreNotTakenFromTheDocument) {
     EXPECT_TRUE(again == users);
 }
 
+TEST(UserTable, UsersBeyondTheSlotsInUseAreNotTakenFromTheDocument) {
+    // The same for the users: a document with a userCount above 20 gave the
+    // table a 21st user that it held but never wrote back.
+    std::vector<std::string> ids, passwords;
+    std::vector<int> permissions;
+    for (int slot = 0; slot < 21; ++slot) {
+        ids.push_back("Person" + std::to_string(slot));
+        passwords.push_back("pw" + std::to_string(slot));
+        permissions.push_back(slot == 20 ? 17 : 0);
+    }
+    UserTable users;
+    users.load(userSection(21, ids, passwords, permissions));
+    EXPECT_EQ(users.id(19), "Person19");
+    EXPECT_EQ(users.password(19), "pw19");
+    EXPECT_EQ(users.id(20), UserTable().id(20)) << "slot 20 is not in use";
+    EXPECT_EQ(users.password(20), UserTable().password(20));
+    EXPECT_EQ(users.permission(20), 0);
+
+    Zu::IniFile written;
+    ASSERT_TRUE(users.save(written));
+    UserTable again;
+    again.load(written);
+    EXPECT_TRUE(again == users);
+}
+
 TEST(UserTable, PasswordsOfAnyLengthKeepTheListsAligned) {
     UserTable users;
     const std::string lengths[] = {"",
