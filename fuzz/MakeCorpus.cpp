@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,15 @@ Frame jpegFrame(int quality, Drawing drawing = Drawing::kChannel) {
     append(f.payload, scan);
     f.hdr = frameHeader(media::kFrameKey, 2, uint32_t(f.payload.size()), 1700000000, 0);
     return f;
+}
+
+// A document of some records of a whole one, each with all its keys.
+Zu::IniFile recordsOf(const Zu::IniFile& whole, std::initializer_list<std::string> sections) {
+    Zu::IniFile part;
+    for (const std::string& section : sections)
+        for (const auto& [key, value] : whole.sections().at(section))
+            part.setString(section, key, value);
+    return part;
 }
 
 // The selector of the payload targets' input for a coding.
@@ -308,7 +318,7 @@ int main(int argc, char** argv) {
     put("payload_split", "coding4", frameInput(jpeg));
     put("frame_path", "coding4", frameRun(0x00, {jpeg, jpegFine}));
     put("frame_path", "coding-switch", frameRun(0x06, {h264[0], jpeg, slices[0], h264[1]}));
-    // The same runs of plain pictures: whole runs within the target's 8 KB.
+    // The same runs of plain pictures: whole runs within the target's 4 KB.
     {
         const auto plain = h264Frames(0, false, Drawing::kPlain);
         const auto plainAudio = h264Frames(2, true, Drawing::kPlain);
@@ -321,7 +331,8 @@ int main(int argc, char** argv) {
             put("frame_path", n + "-recorded", frameRun(0x05, *run));
         }
         const Frame plainJpeg = jpegFrame(2, Drawing::kPlain);
-        put("frame_path", "plain-coding4", frameRun(0x00, {plainJpeg, jpegFrame(1, Drawing::kPlain)}));
+        put("frame_path", "plain-coding4",
+            frameRun(0x00, {plainJpeg, jpegFrame(1, Drawing::kPlain)}));
         put("frame_path", "plain-coding-switch",
             frameRun(0x06, {plain[0], plainJpeg, plainSlices[0], plain[1]}));
     }
@@ -385,10 +396,8 @@ int main(int argc, char** argv) {
         // of 60, so that the fuzzer spends its time on the messages.
         Zu::IniFile whole;
         whole.parse(DVR::defaultDocumentText(6));
-        Zu::IniFile shortDocument;
-        for (const char* section : {"CONFIG", "SYSTEM", "CAMERA+1", "ZENDFLAG"})
-            for (const auto& [key, value] : whole.sections().at(section))
-                shortDocument.setString(section, key, value);
+        const Zu::IniFile shortDocument =
+            recordsOf(whole, {"CONFIG", "SYSTEM", "CAMERA+1", "ZENDFLAG"});
         Bytes session = serverDescription(d);
         append(session, login());
         append(session, configuration(shortDocument.toText()));
@@ -471,11 +480,8 @@ int main(int argc, char** argv) {
         // A short document of a few records, quicker to mutate than a whole one.
         Zu::IniFile whole;
         whole.parse(document);
-        Zu::IniFile few;
-        for (const char* section : {"CONFIG", "NETSERVER", "SYSTEM", "ZENDFLAG"})
-            for (const auto& [key, value] : whole.sections().at(section))
-                few.setString(section, key, value);
-        putText("config_document", "few-records", few.toText());
+        putText("config_document", "few-records",
+                recordsOf(whole, {"CONFIG", "NETSERVER", "SYSTEM", "ZENDFLAG"}).toText());
         // One record of each kind (the first camera's, alarm's...) with the
         // end marker: small documents whose mutations reach into one record's
         // fields instead of spreading over 200 records.
@@ -485,14 +491,10 @@ int main(int argc, char** argv) {
             for (char c : section)
                 if (!std::isdigit(static_cast<unsigned char>(c))) kind += c;
             if (section == "ZENDFLAG" || !kinds.insert(kind).second) continue;
-            Zu::IniFile one;
-            for (const char* name : {section.c_str(), "ZENDFLAG"})
-                for (const auto& [key, value] : whole.sections().at(name))
-                    one.setString(name, key, value);
             std::string file = "record-";
             for (char c : kind)
                 if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') file += c;
-            putText("config_document", file, one.toText());
+            putText("config_document", file, recordsOf(whole, {section, "ZENDFLAG"}).toText());
         }
         putText("ini_store", "document", document);
         putText("ini_store", "small", "\xEF\xBB\xBF[a]\nk = v\n# note\n[b]\nx=1\n");

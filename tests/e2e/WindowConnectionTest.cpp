@@ -267,7 +267,8 @@ TEST_F(WindowConnectionTest, ALivePaneTakesASnapshotAndRecordsOnlyWhenSelectedAn
     live().snapshot();
     const std::vector<std::string> bmps = filesEndingIn(folders_.data(), ".bmp");
     ASSERT_EQ(bmps.size(), 1u) << prompt_.texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("Captured '%1'").arg(QString::fromStdString(bmps[0]))});
+    EXPECT_EQ(prompt_.texts,
+              QStringList{QStringLiteral("Captured '%1'").arg(QString::fromStdString(bmps[0]))});
     EXPECT_EQ(veyra_test::readFile(bmps[0]).substr(0, 2), "BM");
     EXPECT_NE(bmps[0].find("Gate"), std::string::npos) << "named for its server: " << bmps[0];
 
