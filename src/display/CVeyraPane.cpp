@@ -23,8 +23,9 @@
 #include "display/ViewLayoutFile.h"
 #include "display/ViewTable.h"
 #include "protocol/ServerModel.h"
-#include "shell/PaneOptions.h"
-#include "shell/ServerEntry.h"
+#include "model/PaneOptions.h"
+#include "model/ServerEntry.h"
+#include "model/ServerItemDrag.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -137,7 +138,7 @@ void CVeyraPane::layoutChosen(int index) {
 }
 
 void CVeyraPane::applyOptions() {
-    const shell::PaneOptions& o = context_.paneOptions();
+    const model::PaneOptions& o = context_.paneOptions();
     paneMgr_->setCameraNameColor(colorOf(o.cameraNameColor));
     if (kind_ == Kind::kLive) {
         paneMgr_->setShowCameraName(o.showCameraName);
@@ -189,16 +190,16 @@ void CVeyraPane::setSearchPlayback(int entryId, std::unique_ptr<SearchPlayback> 
 
 // ---------------------------------------------------------------- camera operations
 
-shell::ServerEntry* CVeyraPane::entryOfPane(int paneIndex) const {
+model::ServerEntry* CVeyraPane::entryOfPane(int paneIndex) const {
     CPane* p = pane(paneIndex);
     if (!p || !p->binding()) return nullptr;
     return context_.entryById(p->binding()->entryId);
 }
 
-bool CVeyraPane::putCamera(int paneIndex, shell::ServerEntry& entry, int channel,
+bool CVeyraPane::putCamera(int paneIndex, model::ServerEntry& entry, int channel,
                            const PaneState& state, const QStringList& statusLines) {
     CPane* p = pane(paneIndex);
-    if (!p || channel < 0 || channel >= shell::ServerEntry::kItems) return false;
+    if (!p || channel < 0 || channel >= model::ServerEntry::kItems) return false;
     entry.cameras[channel].viewIndex = slot_;
     entry.cameras[channel].paneIndex = paneIndex;
     std::string name;
@@ -231,7 +232,7 @@ CVeyraPane::PaneState CVeyraPane::emptyPane(int paneIndex) {
         p->requestRepaint();
         return state;
     }
-    shell::ServerEntry* entry = context_.entryById(binding->entryId);
+    model::ServerEntry* entry = context_.entryById(binding->entryId);
     state.hidden = p->cameraHidden();
     state.disabled = p->cameraDisabled();
     const int channel = binding->camera - 1;
@@ -258,7 +259,7 @@ CVeyraPane::PaneState CVeyraPane::emptyPane(int paneIndex) {
     p->setBinding(std::nullopt);
     p->setCameraAssigned(false);
     p->requestRepaint();
-    if (entry && channel >= 0 && channel < shell::ServerEntry::kItems &&
+    if (entry && channel >= 0 && channel < model::ServerEntry::kItems &&
         entry->cameras[channel].viewIndex == slot_ && entry->cameras[channel].paneIndex == paneIndex) {
         entry->cameras[channel].viewIndex = -1;
         entry->cameras[channel].paneIndex = -1;
@@ -284,9 +285,9 @@ CVeyraPane::PaneState CVeyraPane::takeCamera(int paneIndex, QStringList* statusL
     p->setCameraAssigned(false);
     p->requestRepaint();
     if (binding) {
-        if (shell::ServerEntry* entry = context_.entryById(binding->entryId)) {
+        if (model::ServerEntry* entry = context_.entryById(binding->entryId)) {
             const int channel = binding->camera - 1;
-            if (channel >= 0 && channel < shell::ServerEntry::kItems &&
+            if (channel >= 0 && channel < model::ServerEntry::kItems &&
                 entry->cameras[channel].viewIndex == slot_ &&
                 entry->cameras[channel].paneIndex == paneIndex) {
                 entry->cameras[channel].viewIndex = -1;
@@ -303,7 +304,7 @@ void CVeyraPane::moveCamera(int fromPane, CVeyraPane& to, int toPane) {
     const std::optional<PaneBinding> binding = source->binding();
     const PaneState state = takeCamera(fromPane);
     if (!binding) return;
-    if (shell::ServerEntry* entry = context_.entryById(binding->entryId))
+    if (model::ServerEntry* entry = context_.entryById(binding->entryId))
         to.putCamera(toPane, *entry, binding->camera - 1, state);
 }
 
@@ -325,15 +326,15 @@ bool CVeyraPane::loadLayoutFile(const QString& path, bool report) {
     std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
     for (const ViewLayoutFile::Assignment& a : file.content.panes) {
         CPane* p = pane(a.pane);
-        shell::ServerEntry* entry = context_.entryByName(a.server);
+        model::ServerEntry* entry = context_.entryByName(a.server);
         if (!p || !entry) continue;
         const int cameras = entry->session().hasServerInfo() ? entry->session().cameraCount()
-                                                              : shell::ServerEntry::kItems;
+                                                              : model::ServerEntry::kItems;
         if (a.channel >= cameras) continue;
         // The pane takes this camera: whatever it showed leaves it, and the
         // camera leaves any pane of this view it was in.
         if (p->binding()) emptyPane(a.pane);
-        shell::CameraItem& item = entry->cameras[a.channel];
+        model::CameraItem& item = entry->cameras[a.channel];
         if (item.viewIndex == slot_ && item.paneIndex >= 0 && item.paneIndex != a.pane)
             takeCamera(item.paneIndex);
         item.viewIndex = slot_;
@@ -361,7 +362,7 @@ bool CVeyraPane::saveLayoutFile(const QString& path) {
     for (int i = 0; i < kPanes; ++i) {
         CPane* p = pane(i);
         if (!p->cameraAssigned() || !p->binding()) continue;
-        shell::ServerEntry* entry = context_.entryById(p->binding()->entryId);
+        model::ServerEntry* entry = context_.entryById(p->binding()->entryId);
         if (!entry) continue;
         content.panes.push_back({i, entry->name(), p->binding()->camera - 1});
     }
@@ -425,7 +426,7 @@ void CVeyraPane::paneDoubleClicked(int paneIndex) {
 void CVeyraPane::setAudioPane(int paneIndex) {
     audioPane_ = paneIndex;
     soundSink_.setAudioPane(paneIndex);
-    if (shell::ServerEntry* entry = recorderOf(paneIndex))
+    if (model::ServerEntry* entry = recorderOf(paneIndex))
         soundSink_.setModel(static_cast<int>(entry->session().serverInfo().modelCode));
     if (playback_) playback_->audioPaneChanged(paneIndex);
     updateAudioMarks();
@@ -450,7 +451,7 @@ void CVeyraPane::updateAudioMarks() {
 
 bool CVeyraPane::paneHasSound(int paneIndex) const {
     CPane* p = pane(paneIndex);
-    shell::ServerEntry* entry = recorderOf(paneIndex);
+    model::ServerEntry* entry = recorderOf(paneIndex);
     if (!p || !entry || !entry->isLoggedIn()) return false;
     int channel = 0;
     if (kind_ == Kind::kSearch) {
@@ -493,7 +494,7 @@ void CVeyraPane::audioOff() {
 
 void CVeyraPane::liveStart() {
     const int index = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(index);
+    model::ServerEntry* entry = entryOfPane(index);
     if (!entry || !entry->session().command()) return;
     const int camera = pane(index)->binding()->camera;
     if (pane(index)->cameraHidden()) return;
@@ -503,7 +504,7 @@ void CVeyraPane::liveStart() {
 
 void CVeyraPane::liveStop() {
     const int index = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(index);
+    model::ServerEntry* entry = entryOfPane(index);
     if (!entry || !entry->session().command()) return;
     entry->session().command()->sendLiveStop(static_cast<uint8_t>(pane(index)->binding()->camera));
     if (index == audioPane_ && soundOn_) context_.setSound(slot_, false);
@@ -520,13 +521,13 @@ void CVeyraPane::toggleDeinterlace() {
 
 // ---------------------------------------------------------------- snapshot, recording
 
-shell::ServerEntry* CVeyraPane::recorderOf(int paneIndex) const {
+model::ServerEntry* CVeyraPane::recorderOf(int paneIndex) const {
     if (kind_ == Kind::kSearch) return context_.entryById(searchEntryId_);
     return entryOfPane(paneIndex);
 }
 
 std::string CVeyraPane::serverNameOf(int paneIndex) const {
-    shell::ServerEntry* entry = recorderOf(paneIndex);
+    model::ServerEntry* entry = recorderOf(paneIndex);
     return entry ? entry->name() : std::string("DVR");
 }
 
@@ -584,7 +585,7 @@ void CVeyraPane::toggleRecording() {
     std::optional<int> rate;
     if (kind_ == Kind::kSearch) {
         rate = info.ips;
-    } else if (shell::ServerEntry* entry = entryOfPane(index); entry && entry->isLoggedIn()) {
+    } else if (model::ServerEntry* entry = entryOfPane(index); entry && entry->isLoggedIn()) {
         const SocketClient* command = entry->session().command();
         const int cameraRate = command ? command->cameraValue(info.channel) : 0;
         rate = media::recordingRateCode(coding, cameraRate, info.ips);
@@ -677,7 +678,7 @@ void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
     screen->addAction(QStringLiteral("Original"), this, [this] { paneMgr_->setScreenMode(3); });
 
     const int selected = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(selected);
+    model::ServerEntry* entry = entryOfPane(selected);
     QMenu* live = menu.addMenu(QStringLiteral("Live"));
     bool requested = false;
     if (entry && entry->session().command())
@@ -760,7 +761,7 @@ int CVeyraPane::paneAt(const QPoint& pos) const {
 }
 
 void CVeyraPane::dragEnterEvent(QDragEnterEvent* event) {
-    if (kind_ == Kind::kLive && event->mimeData()->hasFormat(QString::fromLatin1(kServerItemMime)))
+    if (kind_ == Kind::kLive && event->mimeData()->hasFormat(QString::fromLatin1(model::ServerItemDrag::kMime)))
         event->acceptProposedAction();
 }
 
@@ -775,5 +776,5 @@ void CVeyraPane::dropEvent(QDropEvent* event) {
     const int index = paneAt(event->position().toPoint());
     if (index < 0) return;
     event->acceptProposedAction();
-    emit serverItemDropped(slot_, index, event->mimeData()->data(QString::fromLatin1(kServerItemMime)));
+    emit serverItemDropped(slot_, index, event->mimeData()->data(QString::fromLatin1(model::ServerItemDrag::kMime)));
 }

@@ -26,7 +26,7 @@ class QTimer;
 class QToolBar;
 class ViewContext;
 
-namespace shell {
+namespace model {
 class ServerEntry;
 }
 
@@ -47,8 +47,6 @@ class CVeyraPane : public QWidget {
   public:
     enum class Kind { kLive = 0, kSearch = 1 };
     static constexpr int kPanes = 98;
-    // What the server tree drags: "ENTRY KIND INDEX" (see ServerTree's kinds).
-    static constexpr const char* kServerItemMime = "application/x-veyra-server-item";
 
     // The flags a camera takes into a pane.
     struct PaneState {
@@ -104,7 +102,7 @@ class CVeyraPane : public QWidget {
     // Camera pane operations (user-interface thread, decode lock held).
     // Puts the entry's camera `channel` into the pane. False when the pane
     // does not exist.
-    bool putCamera(int paneIndex, shell::ServerEntry& entry, int channel, const PaneState& state,
+    bool putCamera(int paneIndex, model::ServerEntry& entry, int channel, const PaneState& state,
                    const QStringList& statusLines = {});
     // Empties the pane: stops the camera's live stream unless the pane is
     // disabled or a map video window still shows the camera; reports the
@@ -156,7 +154,7 @@ class CVeyraPane : public QWidget {
     void saveLayoutCommand();
 
     // The entry whose camera the pane shows, or null.
-    shell::ServerEntry* entryOfPane(int paneIndex) const;
+    model::ServerEntry* entryOfPane(int paneIndex) const;
 
   signals:
     // A pane was clicked (or chosen by keyboard): the main window's active view and pane.
@@ -194,7 +192,7 @@ class CVeyraPane : public QWidget {
                             const char* extension) const;
     // The recorder whose pictures the pane shows: a search view's own, else
     // the entry of the pane's camera; null when none.
-    shell::ServerEntry* recorderOf(int paneIndex) const;
+    model::ServerEntry* recorderOf(int paneIndex) const;
     void inform(const QString& text);
     // The pane under a point of this view (its first shown pane up to 97), or -1.
     int paneAt(const QPoint& pos) const;

@@ -20,8 +20,8 @@
 
 namespace {
 
-using Rules = shell::MonitorRules;
-using Kind = shell::MonitorTabs::Kind;
+using Rules = model::MonitorRules;
+using Kind = model::MonitorTabs::Kind;
 
 QScreen* screenNamed(const QString& name) {
     for (QScreen* s : QGuiApplication::screens())
@@ -130,7 +130,7 @@ std::vector<CMultiMonitorDlg*> MonitorsPart::openFrames() const {
     return out;
 }
 
-shell::MonitorRules::OpenFrames MonitorsPart::openMask() const {
+model::MonitorRules::OpenFrames MonitorsPart::openMask() const {
     Rules::OpenFrames open{};
     for (int i = 0; i < Rules::kFrames; ++i)
         open[static_cast<size_t>(i)] = frames_[static_cast<size_t>(i)] != nullptr;

@@ -31,7 +31,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/ServerCommands.h"
 #include "support/RiffWalker.h"
 #include "support/qt/QtTestSupport.h"
@@ -140,7 +140,7 @@ class SearchWindowTest : public ::testing::Test {
         controller().connectEntry(id);
         return waitUntil(
             [&] {
-                shell::ServerEntry* e = controller().entry(id);
+                model::ServerEntry* e = controller().entry(id);
                 QTreeWidgetItem* root = list_->rootOf(id);
                 return root && e->isLoggedIn() && root->childCount() == 3 &&
                        root->child(0)->childCount() > 0;
