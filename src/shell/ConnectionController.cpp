@@ -428,7 +428,7 @@ void ConnectionController::applyDefaultPaneLayouts() {
         if (it == monitorViews_.end()) continue;
         CVeyraPane* v = views_.view(it->second);
         if (!v || v->isSearchView()) continue;
-        if (!v->loadLayoutFile(fromStd(file), false))
+        if (!v->cameras().loadLayoutFile(fromStd(file), nullptr))
             std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
                         file.c_str());
     }
@@ -543,7 +543,7 @@ void ConnectionController::releaseViews(model::ServerEntry& e) {
             CVeyraPane* v = views_.view(camera.viewIndex);
             if (!v || !v->pane(camera.paneIndex)) continue;
             remembered[ch] = {camera.viewIndex, camera.paneIndex};
-            v->takeCamera(camera.paneIndex);
+            v->cameras().takeCamera(camera.paneIndex);
             camera.viewIndex = -1;
             camera.paneIndex = -1;
         }
@@ -582,7 +582,7 @@ void ConnectionController::putCamerasBack(model::ServerEntry& e) {
         const DVR::Camera* cam = config.camera(ch);
         state.disabled = cam && !cam->enable;
         state.hidden = config.users.isChannelHidden(e.record().userName, ch);
-        v->putCamera(camera.paneIndex, e, ch, state);
+        v->cameras().putCamera(camera.paneIndex, e, ch, state);
         // A channel the login user may not see is never requested.
         if (!state.hidden) command->sendLiveStart(static_cast<uint8_t>(ch + 1));
     }
