@@ -55,48 +55,30 @@ bool ViewCameras::putCamera(int paneIndex, model::ServerEntry& entry, int channe
 }
 
 ViewCameras::PaneState ViewCameras::emptyPane(int paneIndex) {
-    PaneState state;
     CPane* p = view_.pane(paneIndex);
-    if (!p) return state;
+    if (!p) return {};
     const std::optional<PaneBinding> binding = p->binding();
     if (!binding) {
         p->reset();
         p->requestRepaint();
-        return state;
+        return {};
     }
     model::ServerEntry* entry = context_.entryById(binding->entryId);
-    state.hidden = p->cameraHidden();
-    state.disabled = p->cameraDisabled();
     const int channel = binding->camera - 1;
-    if (entry && entry->hasCommandConnection()) {
-        if (!state.disabled && !context_.viewTable().mapShowsCamera(entry->id(), channel)) {
-            // Another view may show the same camera; its stream goes on for it.
-            bool elsewhere = false;
-            for (CVeyraPane* v : context_.viewTable().views()) {
-                for (int i = 0; i < CVeyraPane::kPanes && !elsewhere; ++i) {
-                    if (v == &view_ && i == paneIndex) continue;
-                    const auto other = v->pane(i)->binding();
-                    elsewhere = other && other->entryId == entry->id() && other->camera == binding->camera;
-                }
+    if (entry && entry->hasCommandConnection() && !p->cameraDisabled() &&
+        !context_.viewTable().mapShowsCamera(entry->id(), channel)) {
+        // Another view may show the same camera; its stream goes on for it.
+        bool elsewhere = false;
+        for (CVeyraPane* v : context_.viewTable().views()) {
+            for (int i = 0; i < CVeyraPane::kPanes && !elsewhere; ++i) {
+                if (v == &view_ && i == paneIndex) continue;
+                const auto other = v->pane(i)->binding();
+                elsewhere = other && other->entryId == entry->id() && other->camera == binding->camera;
             }
-            if (!elsewhere) entry->session().command()->sendLiveStop(static_cast<uint8_t>(channel + 1));
         }
+        if (!elsewhere) entry->session().command()->sendLiveStop(static_cast<uint8_t>(channel + 1));
     }
-    if (paneIndex == view_.audioPane()) {
-        state.sound = true;
-        context_.setSound(view_.slot(), false);
-        view_.setAudioPane(-1);
-    }
-    p->reset();
-    p->setBinding(std::nullopt);
-    p->setCameraAssigned(false);
-    p->requestRepaint();
-    if (entry && channel >= 0 && channel < model::ServerEntry::kItems &&
-        entry->cameras[channel].viewIndex == view_.slot() && entry->cameras[channel].paneIndex == paneIndex) {
-        entry->cameras[channel].viewIndex = -1;
-        entry->cameras[channel].paneIndex = -1;
-    }
-    return state;
+    return takeCamera(paneIndex);
 }
 
 ViewCameras::PaneState ViewCameras::takeCamera(int paneIndex, QStringList* statusLines) {
