@@ -66,9 +66,16 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const int timeout = timeoutSeconds();
     Use use(acquire(), [this] { release(); });
     const int fd = use.fd();
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        connectError_ = EBADF;
+        return -1;
+    }
 
-    auto fail = [&](int code) {
+    connectError_ = 0;
+    // `why`: the errno of the failure (kNameNotFound when the name did not
+    // resolve).
+    auto fail = [&](int code, int why = EIO) {
+        connectError_ = code == -2 ? ETIMEDOUT : why;
         closeIfCurrent(fd);
         isConnected_ = false;
         return code;
@@ -78,7 +85,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const char* error = nullptr;
     if (!resolveIPv4(host.c_str(), port, SOCK_STREAM, &addr, &error)) {
         fprintf(stderr, "%s\n", error ? error : "name resolution failed");
-        return fail(-1);
+        return fail(-1, kNameNotFound);
     }
     if (timeout != 0 && !setBlocking(fd, false)) return fail(-1);
 
@@ -87,7 +94,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
         isConnected_ = true;
         return 0;
     }
-    if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR) return fail(-1);
+    if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR) return fail(-1, errno);
 
     struct pollfd p {};
     p.fd = fd;
@@ -108,7 +115,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
         printf("getsockopt error\n");
         return fail(-1);
     }
-    if (pending != 0) return fail(-1);
+    if (pending != 0) return fail(-1, pending);
     if (!setBlocking(fd, true)) return fail(-1);
     // A woken connect (shutdown from another thread) leaves no pending error
     // but no usable connection either.

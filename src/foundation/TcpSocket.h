@@ -25,6 +25,11 @@ class TcpSocket : public AbstractSocket {
 
     // 0 connected, -1 failed, -2 no answer within the limit.
     int connectToHost(const std::string& host, int port);
+    // Why the last connectToHost failed: an errno value (ECONNREFUSED,
+    // ETIMEDOUT for no answer within the limit, ...), kNameNotFound when the
+    // host name did not resolve; 0 after a successful connect.
+    static constexpr int kNameNotFound = -1;
+    int connectError() const { return connectError_.load(); }
     int recvPacket(void* buffer, unsigned size);
     int sendPacket(const void* data, unsigned size);
     void close();
@@ -40,6 +45,7 @@ class TcpSocket : public AbstractSocket {
   private:
     std::atomic<bool> isConnected_{false};
     std::atomic<unsigned> lostBytes_{0};
+    std::atomic<int> connectError_{0};
 };
 
 }  // namespace Zu
