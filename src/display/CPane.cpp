@@ -85,6 +85,7 @@ void CPane::reset() {
     name_.clear();
     statusCaption_.clear();
     statusLines_.clear();
+    notice_.set({});
     zoom_.reset();
     renderer_->release();
     timeValid_ = false;
@@ -210,6 +211,7 @@ void CPane::requestRepaint() {
 }
 
 void CPane::pictureReady(int, const media::FrameInfo&) {
+    pictures_.fetch_add(1, std::memory_order_relaxed);
     requestRepaint();
 }
 
@@ -221,7 +223,20 @@ void CPane::resetZoom() {
 void CPane::updateAccessibleName() {
     QString text = QStringLiteral("Pane %1").arg(paneIndex_ + 1);
     if (!name_.isEmpty()) text += QLatin1Char(' ') + name_;
+    if (notice_.active()) text += QStringLiteral(", ") + QString::fromStdString(notice_.spoken());
     setAccessibleName(text);
+}
+
+void CPane::setConnectionNotice(const QStringList& lines) {
+    std::vector<std::string> texts;
+    for (const QString& line : lines) texts.push_back(line.toStdString());
+    if (!notice_.set(std::move(texts))) return;
+    updateAccessibleName();
+    update();
+}
+
+void CPane::holdConnectionNoticeUntilNewPicture() {
+    notice_.holdUntilNewPicture(pictures_.load(std::memory_order_relaxed));
 }
 
 display::PaneRect CPane::pictureRect() const {
@@ -325,7 +340,9 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
     // The state text, centred; its first line centred vertically.
     QStringList lines;
     QColor color = Qt::white;
-    if (disabled_) {
+    if (notice_.active()) {
+        for (const std::string& line : notice_.lines()) lines << QString::fromStdString(line);
+    } else if (disabled_) {
         lines << QStringLiteral("DISABLE");
     } else if (hidden_) {
         lines << QStringLiteral("HIDDEN");
@@ -361,6 +378,11 @@ void CPane::paintEvent(QPaintEvent*) {
     bool showPicture = false;
     media::FrameInfo info;
     paintPicture(p, &showPicture, &info);
+    const bool noticeBefore = notice_.active();
+    // A camera whose recorder is away: its last picture dimmed under the notice.
+    if (notice_.showsOver(pictures_.load(std::memory_order_relaxed)))
+        p.fillRect(rect(), QColor(0, 0, 0, 150));
+    if (noticeBefore != notice_.active()) updateAccessibleName();
     paintOverlays(p, showPicture, info);
     if (showPicture && paintObserver()) paintObserver()(paneIndex_, info);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "display/PaneConnectionNotice.h"
 #include "display/PaneRenderer.h"
 #include "display/PaneZoom.h"
 #include "display/RendererKind.h"
@@ -114,6 +115,13 @@ class CPane : public QWidget, public media::PictureSink {
     // Adds a status line, or removes the first one equal to `text`.
     void setStatusLine(const QString& text, bool add);
     QStringList statusLines() const { return statusLines_; }
+    // The connection notice over the dimmed picture while the camera's
+    // recorder is not connected (PaneConnectionNotice); no lines: none.
+    // reset() takes it away.
+    void setConnectionNotice(const QStringList& lines);
+    // The connection is back: the notice stays until a newer picture comes.
+    void holdConnectionNoticeUntilNewPicture();
+    const display::PaneConnectionNotice& connectionNotice() const { return notice_; }
     // Suppress the white grid line along that edge (panes in the first
     // column or row).
     void setNoLeftBorder(bool on);
@@ -179,6 +187,8 @@ class CPane : public QWidget, public media::PictureSink {
     media::PaneFramePath framePath_;
     // True from a repaint request until the queued call runs.
     std::atomic<bool> repaintPending_{false};
+    // Pictures presented so far (the delivering threads count them).
+    std::atomic<uint64_t> pictures_{0};
 
     // User-interface thread only from here on.
     bool selected_ = false;
@@ -199,6 +209,7 @@ class CPane : public QWidget, public media::PictureSink {
     QColor background_ = Qt::black;
     QString statusCaption_;
     QStringList statusLines_;
+    display::PaneConnectionNotice notice_;
     std::optional<PaneBinding> binding_;  // changed by the view under the decode lock
     QFont font_;
     display::PaneZoom zoom_;
