@@ -15,6 +15,7 @@
 #include "display/ViewTable.h"
 #include "media/DecodeLock.h"
 #include "shell/CConnectAllThread.h"
+#include "shell/ConnectionHooks.h"
 #include "model/PaneOptions.h"
 #include "ui/Prompt.h"
 
@@ -27,129 +28,6 @@ QString connectingText(const std::string& name) {
 }
 
 }  // namespace
-
-// The listener of one entry's session. Its hooks run on the connection
-// threads: it routes live frames at once and forwards everything else to the
-// user-interface thread as queued calls that carry the entry's id, the
-// connection generation and their own copies of the data.
-class ConnectionController::Hooks : public ServerSession::Listener {
-  public:
-    Hooks(ConnectionController& owner, int id) : owner_(owner), id_(id) {}
-
-    void setEntry(const model::ServerEntry* entry) { entry_ = entry; }
-    // User-interface thread: a new connection starts; notices of the old one
-    // that are still queued are dropped.
-    int newGeneration() { return ++generation_; }
-    int generation() const { return generation_.load(); }
-
-    void onConnectFailed() override { post(&ConnectionController::onConnectFailed); }
-    void onDisconnected() override { post(&ConnectionController::onEnded); }
-    void onServerInfo(const protocol::ServerInfo&) override {
-        post(&ConnectionController::onSessionStarted);
-    }
-    void onLoginResult(const protocol::LoginResult&) override {
-        post(&ConnectionController::onSessionStarted);
-    }
-    void onConfiguration() override { post(&ConnectionController::onConfigured); }
-    void onReport(const std::string& text) override {
-        const QString copy = fromStd(text);
-        const int g = generation();
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        QMetaObject::invokeMethod(
-            c, [c, id, g, copy] { if (c->current(id, g)) c->onReport(id, copy); },
-            Qt::QueuedConnection);
-    }
-    void onLiveFrame(ServerSession::Link, const CDataHdr& header, uint8_t* payload,
-                     size_t size) override {
-        if (entry_) owner_.views_.routeLiveFrame(*entry_, header.codec(), header, payload, size);
-    }
-    void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
-        if (owner_.hooks_.eventNotice && entry_)
-            owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
-        if (notice.eventClass == 0) return;
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int eventClass = notice.eventClass;
-        const int code = notice.code;
-        const QString text = fromStd(notice.text);
-        QMetaObject::invokeMethod(
-            c, [c, id, eventClass, code, text] { if (c->entry(id)) emit c->recorderNotice(id, eventClass, code, text); },
-            Qt::QueuedConnection);
-    }
-    void onEmergencyCall(const protocol::EventNotice& notice,
-                         const protocol::EmergencyCall& call) override {
-        if (owner_.hooks_.emergencyCall) owner_.hooks_.emergencyCall(id_, notice, call);
-    }
-    void onAlarmInState(ServerSession::Link, const protocol::AlarmInState& state) override {
-        postAlarm(true, state.index, state.active);
-    }
-    void onAlarmOutState(ServerSession::Link, const protocol::AlarmOutState& state) override {
-        postAlarm(false, state.index, state.on);
-    }
-    void onSearchData(uint8_t status, uint8_t channel, const uint8_t* block, size_t size) override {
-        if (owner_.hooks_.searchData) owner_.hooks_.searchData(id_, status, channel, block, size);
-    }
-    void onSearchStartResult(const protocol::SearchStartResult& result) override {
-        if (owner_.hooks_.searchStartResult) owner_.hooks_.searchStartResult(id_, result);
-    }
-    void onMonthData(const protocol::MonthData& data) override {
-        if (owner_.hooks_.monthData) owner_.hooks_.monthData(id_, data);
-    }
-    void onRecordMap(const protocol::RecordMap& map) override {
-        if (owner_.hooks_.recordMap) owner_.hooks_.recordMap(id_, map);
-    }
-    void onUpgradeResult(uint8_t result) override {
-        if (owner_.hooks_.upgradeResult) owner_.hooks_.upgradeResult(id_, result);
-    }
-    void onPtzResult(const std::array<uint8_t, 3>&) override {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        QMetaObject::invokeMethod(c, [c, id] { emit c->ptzResult(id); }, Qt::QueuedConnection);
-    }
-    void onAlarmOutSetResult(const std::array<uint8_t, 3>& result) override {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int index = result[1];
-        const bool ok = result[0] == 0;
-        QMetaObject::invokeMethod(c, [c, id, index, ok] { emit c->alarmOutSetResult(id, index, ok); },
-                                  Qt::QueuedConnection);
-    }
-
-  private:
-    void post(void (ConnectionController::*handler)(int)) {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int g = generation();
-        QMetaObject::invokeMethod(
-            c, [c, id, g, handler] { if (c->current(id, g)) (c->*handler)(id); },
-            Qt::QueuedConnection);
-    }
-    void postAlarm(bool input, int index, bool on) {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int g = generation();
-        QMetaObject::invokeMethod(
-            c,
-            [c, id, g, input, index, on] {
-                model::ServerEntry* e = c->current(id, g);
-                if (!e || index < 0 || index >= model::ServerEntry::kItems) return;
-                if (input) {
-                    e->alarmInputs[index].active = on;
-                    emit c->alarmInputChanged(id, index, on);
-                } else {
-                    e->alarmOutputs[index].active = on;
-                    emit c->alarmOutputChanged(id, index, on);
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    ConnectionController& owner_;
-    const int id_;
-    const model::ServerEntry* entry_ = nullptr;  // set once, before the session starts
-    std::atomic<int> generation_{0};
-};
 
 ConnectionController::ConnectionController(ViewTable& views, const model::PaneOptions& options,
                                            std::string serverListPath, QObject* parent)
@@ -428,7 +306,7 @@ void ConnectionController::applyDefaultPaneLayouts() {
         if (it == monitorViews_.end()) continue;
         CVeyraPane* v = views_.view(it->second);
         if (!v || v->isSearchView()) continue;
-        if (!v->loadLayoutFile(fromStd(file), false))
+        if (!v->cameras().loadLayoutFile(fromStd(file), nullptr))
             std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
                         file.c_str());
     }
@@ -543,7 +421,7 @@ void ConnectionController::releaseViews(model::ServerEntry& e) {
             CVeyraPane* v = views_.view(camera.viewIndex);
             if (!v || !v->pane(camera.paneIndex)) continue;
             remembered[ch] = {camera.viewIndex, camera.paneIndex};
-            v->takeCamera(camera.paneIndex);
+            v->cameras().takeCamera(camera.paneIndex);
             camera.viewIndex = -1;
             camera.paneIndex = -1;
         }
@@ -582,7 +460,7 @@ void ConnectionController::putCamerasBack(model::ServerEntry& e) {
         const DVR::Camera* cam = config.camera(ch);
         state.disabled = cam && !cam->enable;
         state.hidden = config.users.isChannelHidden(e.record().userName, ch);
-        v->putCamera(camera.paneIndex, e, ch, state);
+        v->cameras().putCamera(camera.paneIndex, e, ch, state);
         // A channel the login user may not see is never requested.
         if (!state.hidden) command->sendLiveStart(static_cast<uint8_t>(ch + 1));
     }

@@ -233,7 +233,7 @@ bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, in
     auto leaveOtherView = [&](int ch) {
         model::CameraItem& item = e->cameras[ch];
         if (item.viewIndex >= 0 && item.viewIndex != view.slot())
-            if (CVeyraPane* other = frame_.viewTable().view(item.viewIndex)) other->emptyPane(item.paneIndex);
+            if (CVeyraPane* other = frame_.viewTable().view(item.viewIndex)) other->cameras().emptyPane(item.paneIndex);
     };
     const bool occupied = view.pane(paneIndex)->binding().has_value();
     const model::DropPlan plan = channel < 0
@@ -245,16 +245,16 @@ bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, in
     QStringList carriedLines;
     CVeyraPane::PaneState carried;
     for (int p : plan.emptyFirst) {
-        const CVeyraPane::PaneState old = view.emptyPane(p);
+        const CVeyraPane::PaneState old = view.cameras().emptyPane(p);
         if (plan.takeOverSound && old.sound) carried.sound = true;
     }
     for (int p : plan.emptyOld) {
         if (plan.swapFromPane >= 0) {
-            const CVeyraPane::PaneState moving = view.takeCamera(p, &carriedLines);
+            const CVeyraPane::PaneState moving = view.cameras().takeCamera(p, &carriedLines);
             carried.sound = carried.sound || moving.sound;
-            view.moveCamera(plan.swapFromPane, view, plan.swapToPane);
+            view.cameras().moveCamera(plan.swapFromPane, view, plan.swapToPane);
         } else {
-            const CVeyraPane::PaneState moving = view.takeCamera(p, channel >= 0 ? &carriedLines : nullptr);
+            const CVeyraPane::PaneState moving = view.cameras().takeCamera(p, channel >= 0 ? &carriedLines : nullptr);
             if (channel >= 0) carried.sound = carried.sound || moving.sound;
         }
     }
@@ -264,7 +264,7 @@ bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, in
         state.hidden = cameras.hidden[put.channel];
         state.disabled = cameras.disabled[put.channel];
         if (channel >= 0) state.sound = carried.sound;
-        view.putCamera(put.toPane, *e, put.channel, state, channel >= 0 ? carriedLines : QStringList());
+        view.cameras().putCamera(put.toPane, *e, put.channel, state, channel >= 0 ? carriedLines : QStringList());
     }
     if (plan.requestAll)
         command->sendLiveStart(0);
