@@ -78,8 +78,10 @@ class InstallTreeTest : public ::testing::Test {
     static void SetUpTestSuite() {
         folder_ = std::make_unique<veyra_test::TempDir>();
         trees_ = std::make_unique<std::vector<InstallTree>>();
-        // Into a prefix of its own, as a user installs into ~/.local or /opt.
-        InstallTree own{"--prefix " + folder_->file("prefix"), folder_->file("prefix"), "", {}};
+        // Into a prefix of its own, as a user installs into ~/.local or /opt;
+        // its name has a blank, which the Exec key and the launcher quote.
+        const std::string prefix = folder_->file("own prefix");
+        InstallTree own{"--prefix " + prefix, prefix, "", {}};
         own.install = veyra_test::runCommand(
             {VEYRA_CMAKE_COMMAND, "--install", VEYRA_BINARY_DIR, "--prefix", own.prefix}, 240);
         trees_->push_back(own);
