@@ -74,6 +74,20 @@ void ConnectionSupervision::markLost(int64_t now, Actions& a) {
     a.lost = true;
 }
 
+void ConnectionSupervision::linksOpening(int64_t now) {
+    for (LinkState& s : links_) {
+        s.phase = LinkPhase::Up;
+        s.loggedIn = false;
+        s.since = now;
+    }
+}
+
+ConnectionSupervision::Actions ConnectionSupervision::reopenFailed(int64_t now, Link link, bool stay,
+                                                                   const std::string& why) {
+    if (link == Link::Live || link == Link::Event) return entryOver(now, stay, why, true);
+    return linkDown(now, link, stay, why);
+}
+
 ConnectionSupervision::Actions ConnectionSupervision::connect(int64_t now, bool byUser) {
     Actions a;
     if (phase_ == Phase::Connected) {
@@ -91,7 +105,7 @@ ConnectionSupervision::Actions ConnectionSupervision::connect(int64_t now, bool 
     attemptReported_ = false;
     phase_ = Phase::Connecting;
     attemptDeadline_ = now + kConnectLimitMs;
-    for (LinkState& s : links_) s.phase = LinkPhase::Up;
+    linksOpening(now);
     a.startConnect = true;
     return a;
 }
@@ -106,6 +120,7 @@ void ConnectionSupervision::stop() {
     backoff_.reset();
     for (LinkState& s : links_) {
         s.phase = LinkPhase::Up;
+        s.loggedIn = false;
         s.backoff.reset();
     }
 }
@@ -153,7 +168,7 @@ ConnectionSupervision::Actions ConnectionSupervision::entryOver(int64_t now, boo
         failureSaid_ = true;
         sayNextFailure_ = false;
     }
-    for (LinkState& s : links_) s.phase = LinkPhase::Up;
+    linksOpening(now);
     if (!stay) {
         phase_ = Phase::Offline;
         down_ = false;
@@ -192,7 +207,7 @@ ConnectionSupervision::Actions ConnectionSupervision::linkConnect(int64_t now, L
     switch (s.phase) {
         case LinkPhase::Reopening:
             if (connected) return {};  // its login result decides
-            return entryOver(now, stay, linkText(link) + " could not be opened again", true);
+            return reopenFailed(now, link, stay, linkText(link) + " could not be opened again");
         case LinkPhase::Up:
             if (connected) return {};
             return linkDown(now, link, stay, linkText(link) + " could not be opened");
@@ -210,9 +225,10 @@ ConnectionSupervision::Actions ConnectionSupervision::linkLogin(int64_t now, Lin
     switch (s.phase) {
         case LinkPhase::Reopening:
             if (!accepted)
-                return entryOver(now, stay, linkText(link) + ": the recorder refused its login again",
-                                 true);
+                return reopenFailed(now, link, stay,
+                                    linkText(link) + ": the recorder refused its login again");
             s.phase = LinkPhase::Up;
+            s.loggedIn = true;
             s.backoff.reset();
             if (link == Link::Live) {
                 a.requestStreams = true;
@@ -226,6 +242,7 @@ ConnectionSupervision::Actions ConnectionSupervision::linkLogin(int64_t now, Lin
             return a;
         case LinkPhase::Up:
             if (accepted) {
+                s.loggedIn = true;
                 s.backoff.reset();
                 return a;
             }
@@ -241,8 +258,8 @@ ConnectionSupervision::Actions ConnectionSupervision::linkEnded(int64_t now, Lin
     LinkState& s = state(link);
     switch (s.phase) {
         case LinkPhase::Reopening:
-            return entryOver(now, stay, linkText(link) + " ended while it was being opened again",
-                             true);
+            return reopenFailed(now, link, stay,
+                                linkText(link) + " ended while it was being opened again");
         case LinkPhase::Up:
             return linkDown(now, link, stay, linkText(link) + " ended");
         case LinkPhase::Down:
@@ -282,7 +299,7 @@ ConnectionSupervision::Actions ConnectionSupervision::tick(int64_t now, bool sta
             phase_ = Phase::Connecting;
             attemptDeadline_ = now + kConnectLimitMs;
             attemptReported_ = false;
-            for (LinkState& s : links_) s.phase = LinkPhase::Up;
+            linksOpening(now);
             a.startConnect = true;
             return a;
         case Phase::Connected:
@@ -290,8 +307,12 @@ ConnectionSupervision::Actions ConnectionSupervision::tick(int64_t now, bool sta
     }
     for (Link l : kSecondaries) {
         LinkState& s = state(l);
-        if (s.phase == LinkPhase::Reopening && now - s.since >= kConnectLimitMs)
-            return entryOver(now, stay, linkText(l) + " did not log in within 30 s", true);
+        if (s.phase == LinkPhase::Reopening && now - s.since >= kConnectLimitMs) {
+            merge(a, reopenFailed(now, l, stay, linkText(l) + " did not log in within 30 s"));
+            if (phase_ != Phase::Connected) return a;
+        } else if (s.phase == LinkPhase::Up && !s.loggedIn && now - s.since >= kConnectLimitMs) {
+            merge(a, linkDown(now, l, stay, linkText(l) + " did not log in within 30 s"));
+        }
     }
     for (Link l : kSecondaries) {
         LinkState& s = state(l);
@@ -300,6 +321,7 @@ ConnectionSupervision::Actions ConnectionSupervision::tick(int64_t now, bool sta
         s.since = now;
         a.reopen.push_back(l);
     }
+    if (state(Link::Live).phase == LinkPhase::Up && !state(Link::Live).loggedIn) return a;
     if (!streamsRequested) {
         watchFrom_ = now;
     } else if (state(Link::Live).phase == LinkPhase::Up &&

@@ -23,11 +23,13 @@ namespace model {
 //   configuration document within kConnectLimitMs of the start of the
 //   attempt: the whole entry reconnects after the back-off (1, 2, 4 ... 30 s);
 // - a secondary connection (live, event, audio, backup) ending, failing to
-//   open at the login, or (the live one) delivering no frame for
-//   kFrameWatchMs while streams are asked for: that connection alone is
-//   reopened after its own back-off; when the reopening fails (no connect,
-//   refused login, or it ends before its login result) the whole entry
-//   reconnects.
+//   open or to log in within kConnectLimitMs, or (the live one) delivering
+//   no frame for kFrameWatchMs while streams are asked for: that connection
+//   alone is reopened after its own back-off. When reopening the live or the
+//   event connection fails (no connect, a refused login, no login result
+//   within kConnectLimitMs, or an end before it) the whole entry
+//   reconnects; the audio and backup connections, whose loss costs no
+//   picture and no alarm, are only ever reopened alone.
 // Each back-off starts afresh once its connection is good again (the
 // configuration document for the entry, an accepted login for a secondary).
 //
@@ -124,8 +126,9 @@ class ConnectionSupervision {
     enum class LinkPhase { Up, Down, Reopening };
     struct LinkState {
         LinkPhase phase = LinkPhase::Up;
-        int64_t due = 0;    // Down: when it is reopened
-        int64_t since = 0;  // Reopening: when it began
+        bool loggedIn = false;  // Up: its login was accepted
+        int64_t due = 0;        // Down: when it is reopened
+        int64_t since = 0;      // Reopening, or Up and not logged in: when it began
         ReconnectBackoff backoff;
     };
 
@@ -136,6 +139,11 @@ class ConnectionSupervision {
     void markLost(int64_t now, Actions& a);
     // A secondary connection is down: reopened after its back-off.
     Actions linkDown(int64_t now, Link link, bool stay, const std::string& why);
+    // Reopening it failed: the whole entry for the live and event
+    // connections, the connection alone again for the others.
+    Actions reopenFailed(int64_t now, Link link, bool stay, const std::string& why);
+    // Every secondary connection as a new login opens them.
+    void linksOpening(int64_t now);
     // The entry's attempt or connection is over; `stay` decides what follows.
     Actions entryOver(int64_t now, bool stay, const std::string& why, bool endConnections);
 

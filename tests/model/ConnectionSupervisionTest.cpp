@@ -33,7 +33,9 @@ std::string words(const ConnectionSupervision::Actions& a) {
     return out;
 }
 
-enum class In { Auto, Hand, Configured, Ended, NotStayingEnded, LinkOk, LinkFailed, Accepted, Refused, LinkEnded, Tick, TickNoStreams, Stop };
+// Configured: the document, after every secondary connection logged in;
+// ConfiguredBare: the document alone.
+enum class In { Auto, Hand, Configured, ConfiguredBare, Ended, NotStayingEnded, LinkOk, LinkFailed, Accepted, Refused, LinkEnded, Tick, TickNoStreams, Stop };
 
 struct Step {
     int64_t t;
@@ -51,6 +53,10 @@ ConnectionSupervision::Actions feed(ConnectionSupervision& s, const Step& step) 
         case In::Hand:
             return s.connect(step.t, true);
         case In::Configured:
+            for (Link l : {Link::Live, Link::Event, Link::Audio, Link::Backup})
+                EXPECT_FALSE(s.linkLogin(step.t, l, true, true).any());
+            return s.configured(step.t);
+        case In::ConfiguredBare:
             return s.configured(step.t);
         case In::Ended:
             return s.ended(step.t, true, "the connection ended");
@@ -113,9 +119,20 @@ const std::vector<Case> kCases = {
     {"a reopen that cannot connect reconnects the whole entry",
      {{0, In::Auto, "start", kTrying},
       {300, In::Configured, "streams", kOn},
+      {5000, In::LinkEnded, "", kWait, Link::Event},
+      {6000, In::Tick, "reopen:event", kTrying, Link::Event, 5990},
+      {6010, In::LinkFailed, "end keep lost retry:1000", kWait, Link::Event}}},
+    {"the audio and backup connections are only ever reopened alone",
+     {{0, In::Auto, "start", kTrying},
+      {300, In::Configured, "streams", kOn},
       {5000, In::LinkEnded, "", kWait, Link::Audio},
       {6000, In::Tick, "reopen:audio", kTrying, Link::Audio, 5990},
-      {6010, In::LinkFailed, "end keep lost retry:1000", kWait, Link::Audio}}},
+      {6010, In::LinkFailed, "", kWait, Link::Audio},
+      {8009, In::Tick, "", kWait, Link::Audio, 7990},
+      {8010, In::Tick, "reopen:audio", kTrying, Link::Audio, 7990},
+      {8020, In::Refused, "", kWait, Link::Audio},
+      {12020, In::Tick, "reopen:audio", kTrying, Link::Audio, 12000},
+      {12030, In::Accepted, "", kOn, Link::Audio}}},
     {"a reopened connection that ends before its login result reconnects the whole entry",
      {{0, In::Auto, "start", kTrying},
       {300, In::Configured, "streams", kOn},
@@ -126,11 +143,21 @@ const std::vector<Case> kCases = {
     {"a reopen that does not log in within 30 s reconnects the whole entry",
      {{0, In::Auto, "start", kTrying},
       {300, In::Configured, "streams", kOn},
-      {5000, In::LinkEnded, "", kWait, Link::Backup},
-      {6000, In::Tick, "reopen:backup", kTrying, Link::Backup, 5990},
-      {6010, In::LinkOk, "", kTrying, Link::Backup},
-      {35999, In::Tick, "", kTrying, Link::Backup, 35990},
-      {36000, In::Tick, "end keep lost retry:1000", kWait, Link::Backup, 35990}}},
+      {5000, In::LinkEnded, "lost", kWait},
+      {6000, In::Tick, "reopen:live", kTrying, Link::Live, 4990},
+      {6010, In::LinkOk, "", kTrying},
+      {35999, In::Tick, "", kTrying, Link::Live, 4990},
+      {36000, In::Tick, "end keep retry:1000", kWait, Link::Live, 4990}}},
+    {"a connection the login opened that never logs in is opened again after 30 s",
+     {{0, In::Auto, "start", kTrying},
+      {200, In::Accepted, "", kTrying, Link::Live},
+      {200, In::Accepted, "", kTrying, Link::Audio},
+      {200, In::Accepted, "", kTrying, Link::Backup},
+      {300, In::ConfiguredBare, "streams", kOn},
+      {29999, In::Tick, "", kOn, Link::Live, 29990},
+      {30000, In::Tick, "", kWait, Link::Live, 29990},
+      {31000, In::Tick, "reopen:event", kTrying, Link::Live, 30990},
+      {31100, In::Accepted, "", kOn, Link::Event}}},
     {"the command connection's end: back-off 1, 2, 4 s, afresh after the document",
      {{0, In::Auto, "start", kTrying},
       {300, In::Configured, "streams", kOn},
@@ -265,6 +292,25 @@ TEST(ConnectionSupervisionTest, TheNextTryAndTheLossAreWhatThePanesAndTheTreeSay
               (std::vector<std::string>{"Not connected", "Connecting..."}));
     never.stop();
     EXPECT_TRUE(model::ConnectionTexts::paneLines(never, 20, "").empty()) << "offline: no notice";
+}
+
+// "[Gate] Invalid Password" on every retry: said once, and the attempt's end
+// adds no second box; a Connect by hand says it again.
+TEST(ConnectionSupervisionTest, ARefusalIsTheAttemptsFailureAndIsSaidOnce) {
+    ConnectionSupervision s([] { return 0.0; });
+    s.connect(0, false);
+    EXPECT_TRUE(s.sayReport(10, "[Gate] Invalid Password"));
+    EXPECT_EQ(words(s.ended(20, true, "the connection ended")), "keep retry:1000");
+    EXPECT_EQ(s.lastError(), "[Gate] Invalid Password");
+    s.tick(1020, true, 0, false);
+    EXPECT_FALSE(s.sayReport(1030, "[Gate] Invalid Password"));
+    EXPECT_EQ(words(s.ended(1040, true, "the connection ended")), "keep retry:2000");
+    s.connect(1500, true);
+    EXPECT_TRUE(s.sayReport(1510, "[Gate] Invalid Password"));
+    // Reports while connected are not about connecting: always said.
+    s.connect(4000, false);
+    s.configured(4100);
+    EXPECT_TRUE(s.sayReport(4200, "[Gate] Max connection exceed - Gate"));
 }
 
 TEST(ConnectionSupervisionTest, TheTreeWordsForEachLook) {
