@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 
 #include "display/PaneCaptions.h"
@@ -351,7 +352,18 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
         color = nameColor_;
     }
     if (!lines.isEmpty()) {
-        const int lineHeight = fm.height();
+        // The connection notice keeps its whole words in a small pane: its
+        // font shrinks to the widest line.
+        if (notice_.active()) {
+            int widest = 0;
+            for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line));
+            if (widest > w - 6 && widest > 0) {
+                QFont small = font_;
+                small.setPixelSize(std::max(8, font_.pixelSize() * (w - 6) / widest));
+                p.setFont(small);
+            }
+        }
+        const int lineHeight = QFontMetrics(p.font()).height();
         int y = (h - lineHeight) / 2;
         for (const QString& line : lines) {
             drawCaption(p, QRect(0, y, w, lineHeight), Qt::TextSingleLine | Qt::AlignCenter, line,

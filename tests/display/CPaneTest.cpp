@@ -255,6 +255,21 @@ TEST_F(PaneTest, ConnectionNoticeDimsTheLastPictureUntilANewOneComes) {
     pane->setConnectionNotice({"Not connected", "Connecting..."});
     pane->reset();
     EXPECT_FALSE(pane->connectionNotice().active());
+
+    // In a pane of an 8 x 8 wall the words stay whole: nothing white at
+    // its left and right edges, all of it drawn.
+    auto small = quietPane(RendererKind::Gdi, 130, 70);
+    small->setConnectionNotice({"Connection lost 12:03:44", "Reconnecting in 4 s"});
+    const QImage narrow = grabOf(*small);
+    EXPECT_EQ(countNear(narrow, QRect(0, 0, 3, 70), Qt::white, 40), 0);
+    EXPECT_EQ(countNear(narrow, QRect(127, 0, 3, 70), Qt::white, 40), 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < 130; ++x)
+        if (countNear(narrow, QRect(x, 20, 1, 40), Qt::white, 40) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_GE(last - first, 100) << "the widest line spans the pane";
 }
 
 TEST_F(PaneTest, StatusLinesAreCentredOneBelowTheOther) {
