@@ -101,6 +101,8 @@ ConnectionSupervision::Actions ConnectionSupervision::connect(int64_t now, bool 
         }
         return a;
     }
+    // An attempt under way goes on, unless the user asked anew.
+    if (phase_ == Phase::Connecting && !byUser) return a;
     if (byUser) sayNextFailure_ = true;
     attemptReported_ = false;
     phase_ = Phase::Connecting;

@@ -74,7 +74,9 @@ class ConnectionSupervision {
 
     // ---- inputs
     // Connect (by hand: the user's Connect or Connect All; else the start-up's
-    // automatic connection or "Reconnect now"). Nothing while connected.
+    // automatic connection or "Reconnect now"). While connected it reopens a
+    // secondary connection that waits; an attempt under way is restarted
+    // only by hand.
     Actions connect(int64_t now, bool byUser);
     // Disconnect, shutdown or the entry's removal: offline, nothing pending.
     void stop();

@@ -208,8 +208,11 @@ void ConnectionController::connectEntry(int id) {
 
 void ConnectionController::reconnectNow(int id) {
     model::ServerEntry* e = entry(id);
-    if (!e || !e->keepConnected) return;
-    emit statusText(connectingText(e->name()));
+    // Only what waits for its time: a try under way goes on.
+    if (!e || !e->keepConnected || supervisor_->look(id) != ConnectionSupervisor::Look::Waiting) return;
+    // A try of the whole entry says so; a waiting secondary connection is
+    // opened again quietly.
+    if (supervisor_->isRetryPending(id)) emit statusText(connectingText(e->name()));
     supervisor_->connect(id, false);
 }
 
