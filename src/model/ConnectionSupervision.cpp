@@ -104,12 +104,22 @@ ConnectionSupervision::Actions ConnectionSupervision::connect(int64_t now, bool 
     // An attempt under way goes on, unless the user asked anew.
     if (phase_ == Phase::Connecting && !byUser) return a;
     if (byUser) sayNextFailure_ = true;
-    attemptReported_ = false;
+    beginAttempt(now, a);
+    return a;
+}
+
+void ConnectionSupervision::beginAttempt(int64_t now, Actions& a) {
     phase_ = Phase::Connecting;
     attemptDeadline_ = now + kConnectLimitMs;
+    attemptReported_ = false;
     linksOpening(now);
     a.startConnect = true;
-    return a;
+}
+
+void ConnectionSupervision::goOffline(Actions& a) {
+    phase_ = Phase::Offline;
+    down_ = false;
+    a.releasePanes = true;
 }
 
 void ConnectionSupervision::stop() {
@@ -172,9 +182,7 @@ ConnectionSupervision::Actions ConnectionSupervision::entryOver(int64_t now, boo
     }
     linksOpening(now);
     if (!stay) {
-        phase_ = Phase::Offline;
-        down_ = false;
-        a.releasePanes = true;
+        goOffline(a);
         return a;
     }
     phase_ = Phase::Waiting;
@@ -292,17 +300,10 @@ ConnectionSupervision::Actions ConnectionSupervision::tick(int64_t now, bool sta
             return a;
         case Phase::Waiting:
             if (now < retryAt_) return a;
-            if (!stay) {
-                phase_ = Phase::Offline;
-                down_ = false;
-                a.releasePanes = true;
-                return a;
-            }
-            phase_ = Phase::Connecting;
-            attemptDeadline_ = now + kConnectLimitMs;
-            attemptReported_ = false;
-            linksOpening(now);
-            a.startConnect = true;
+            if (stay)
+                beginAttempt(now, a);
+            else
+                goOffline(a);
             return a;
         case Phase::Connected:
             break;

@@ -146,6 +146,9 @@ class ConnectionSupervision {
     Actions reopenFailed(int64_t now, Link link, bool stay, const std::string& why);
     // Every secondary connection as a new login opens them.
     void linksOpening(int64_t now);
+    // A new attempt of the whole entry; nothing tried any more.
+    void beginAttempt(int64_t now, Actions& a);
+    void goOffline(Actions& a);
     // The entry's attempt or connection is over; `stay` decides what follows.
     Actions entryOver(int64_t now, bool stay, const std::string& why, bool endConnections);
 
