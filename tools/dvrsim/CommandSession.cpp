@@ -1,6 +1,8 @@
 #include "dvrsim/CommandSession.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "dvrsim/BackupSession.h"
 #include "dvrsim/Codes.h"
@@ -198,6 +200,15 @@ bool CommandSession::handleUpgrade(const std::vector<uint8_t>& m) {
         return got == -2 ? link_.socket().lostBytes() : 0;  // bytes a time limit dropped
     };
     if (!upgrade.run(m, receive)) return false;
+    // A recorder that writes its flash answers late; what the client sends
+    // meanwhile waits for the next turn of the session.
+    const double delay = recorder_.scenario().upgrade.resultDelay;
+    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(delay));
+    while (Clock::now() < due) {
+        if (isStopRequested() || link_.ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (!link_.send(
             msg::oneByte(msg::kUpgradeResult, 0, uint8_t(recorder_.scenario().upgradeResult))))
         return false;

@@ -117,7 +117,10 @@ bool readBackupPlan(const Zu::IniFile& ini, BackupPlan* p, std::string* error) {
 }
 
 bool readUpgradePlan(const Zu::IniFile& ini, UpgradePlan* p, std::string* error) {
-    return run(ini, "UPGRADE", {{"reboot", seconds(0, 600, true, true, &p->rebootSeconds)}}, error);
+    return run(ini, "UPGRADE",
+               {{"reboot", seconds(0, 600, true, true, &p->rebootSeconds)},
+                {"resultDelay", seconds(0, 600, true, true, &p->resultDelay)}},
+               error);
 }
 
 }  // namespace dvrsim

@@ -32,6 +32,8 @@ struct BackupPlan {
 struct UpgradePlan {
     double rebootSeconds = 0;  // 0: none; else every connection ends and new ones are
                                // closed at once for this many seconds
+    double resultDelay = 0;    // seconds between the last upgrade byte and the result, as a
+                               // recorder that writes its flash takes them
 };
 
 // Reads [BACKUP] or [UPGRADE]; false with "[SECTION] key why" in *error.
