@@ -369,6 +369,7 @@ bool CMainFrame::saveOptions() {
 
 void CMainFrame::applyOptionsToViews() {
     for (CVeyraPane* v : views_.views()) v->applyOptions();
+    emit optionsApplied();
 }
 
 bool CMainFrame::setDeinterlace(bool on) {

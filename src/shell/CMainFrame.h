@@ -114,6 +114,9 @@ class CMainFrame : public QMainWindow, public MapContext {
     void soundChanged(int viewSlot, bool on);
     // Shutdown or destruction: the views and map frames close next.
     void closingViews();
+    // The options' captions or colour changed and the views took them (the
+    // map windows follow).
+    void optionsApplied();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -357,6 +357,22 @@ void ConnectionController::endConnectionsOf(const std::string& host) {
         if (e->record().host == host && e->isLoggedIn()) e->session().disconnectAll();
 }
 
+void ConnectionController::withdrawEntry(int id) {
+    model::ServerEntry* e = entry(id);
+    if (!e) return;
+    for (MapFrameSlot* m : views_.mapFrames()) m->releaseEntry(id);
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        for (model::CameraItem& camera : e->cameras) {
+            CVeyraPane* v = views_.view(camera.viewIndex);
+            if (v && v->pane(camera.paneIndex)) v->cameras().emptyPane(camera.paneIndex);
+            camera = model::CameraItem{};
+        }
+    }
+    rememberedPanes_.erase(id);
+    emit entryWithdrawn(id);
+}
+
 void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function<double()> random) {
     connectAllPauseMs_ = connectAllPauseMs;
     random_ = std::move(random);

@@ -10,6 +10,7 @@
 #include "maintenance/CUpgradeDlg.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/MaintenancePrompt.h"
+#include "maintenance/UpgradeFlow.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
 #include "shell/ServerCommands.h"
@@ -97,7 +98,10 @@ class MaintenancePart : public QObject {
         if (dialog.closeResult() == 1) {
             disconnector_->addHost(host);  // starts the worker
         } else if (dialog.closeResult() == 2) {
+            // The wait goes on without the dialog: the recorder leaves every
+            // view until its result arrives.
             c.upgrading.add(host);
+            c.withdrawEntry(id);
             frame_.serverCommands().updateEnabling();
         }
     }
@@ -110,8 +114,13 @@ class MaintenancePart : public QObject {
             upgradeDialog_->showUpgradeResult(result);
             return;
         }
+        // The result of an upgrade whose dialog was closed meanwhile (or of
+        // one another program started).
+        const QString message =
+            QString::fromStdString(maintenance::upgradeResultMessage(e->name(), result, false));
         maintenance::postUpgradeDisconnection(frame_.controller().upgrading, *disconnector_, host, result);
         frame_.serverCommands().updateEnabling();
+        Prompt::current().inform(&frame_, message);
     }
 
     CMainFrame& frame_;

@@ -105,6 +105,8 @@ class SearchPart : public QObject {
         // search view; this comes before its connections end.
         connect(&c, &ConnectionController::entryReleased, this,
                 [this](int id) { closeSearchView(id, false); });
+        connect(&c, &ConnectionController::entryWithdrawn, this,
+                [this](int id) { closeSearchView(id, false); });
         connect(&c, &ConnectionController::entryRemoved, this,
                 [this](int id) { caches_.erase(id); });
         connect(&frame, &CMainFrame::activePaneChanged, this, &SearchPart::paneActivated);
