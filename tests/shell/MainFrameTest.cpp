@@ -1,11 +1,13 @@
 // The main window: its docks and their layouts, the View menu, the options
-// file, the view table's limit, and the shutdown sequence.
+// file, the view table's limit, the shutdown sequence, and the server list
+// while Connect All runs.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
@@ -14,6 +16,8 @@
 #include "foundation/TcpServer.h"
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
+#include "shell/CServerListPane.h"
+#include "shell/ServerCommands.h"
 #include "model/DockIds.h"
 #include "support/qt/QtTestSupport.h"
 
@@ -224,3 +228,36 @@ TEST_F(MainFrameTest, NoAtTheQuestionKeepsBothFlagsOfEveryEntry) {
 }
 
 }  // namespace
+
+TEST_F(MainFrameTest, ConnectAllDisablesTheWholeServerListUntilItEnds) {
+    // Two entries whose recorders never answer the login: the run lasts one
+    // pause between them.
+    SilentRecorder a, b;
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[A]\nip = 127.0.0.1\nport = " + std::to_string(a.port()) +
+                              "\nusername = admin\npassword = \nauto_connect = No\n"
+                              "[B]\nip = 127.0.0.1\nport = " + std::to_string(b.port()) +
+                              "\nusername = admin\npassword = \nauto_connect = No\n");
+    auto frame = makeFrame();
+    frame->controller().setPacingForTest(600, [] { return 0.0; });
+    ServerCommands& commands = frame->serverCommands();
+    auto* pane = static_cast<CServerListPane*>(frame->dockContent(DockIds::kServer));
+    ASSERT_NE(pane, nullptr);
+    pane->selectEntry(frame->controller().entryByName("A")->id());
+    QList<QAction*> serverMenu = frame->action(QStringLiteral("ServerMenu"))->menu()->actions();
+    serverMenu.removeIf([](QAction* x) { return x->isSeparator(); });
+    ASSERT_EQ(serverMenu.size(), 11);
+    ASSERT_TRUE(commands.addAction()->isEnabled());
+
+    commands.connectAllAction()->trigger();
+    EXPECT_FALSE(pane->isEnabled()) << "tree and toolbar";
+    for (QAction* x : serverMenu) EXPECT_FALSE(x->isEnabled()) << x->objectName().toStdString();
+
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return !frame->controller().isConnectAllRunning(); }, 10s));
+    EXPECT_TRUE(pane->isEnabled());
+    for (QAction* x : {commands.connectAllAction(), commands.addAction(), commands.scanAction(),
+                       commands.disconnectAction()})
+        EXPECT_TRUE(x->isEnabled()) << x->objectName().toStdString();
+    EXPECT_FALSE(commands.connectAction()->isEnabled()) << "A is logging in";
+    frame->controller().disconnectEverything();
+}
