@@ -22,8 +22,8 @@ class PartsFixture : public ::testing::Test, public MapWindowFixture {
   protected:
     struct Recorder {
         std::string host = "127.0.0.1";
-        std::string scenario;
-        std::vector<std::string> args;
+        std::string scenario = {};
+        std::vector<std::string> args = {};
     };
     // Starts the simulators and opens the main window with one entry for each.
     void openRecorders(const std::map<std::string, Recorder>& recorders);
