@@ -642,6 +642,7 @@ void CMainFrame::finishShutdown() {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }
+    emit shuttingDown();
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());

@@ -110,6 +110,7 @@ class SearchPart : public QObject {
         connect(&c, &ConnectionController::entryRemoved, this,
                 [this](int id) { caches_.erase(id); });
         connect(&frame, &CMainFrame::activePaneChanged, this, &SearchPart::paneActivated);
+        connect(&frame, &CMainFrame::shuttingDown, this, &SearchPart::shutDown);
     }
 
     ~SearchPart() override {
@@ -299,6 +300,18 @@ class SearchPart : public QObject {
             (*it)->showMaximized();
             frame_.mdiArea()->setActiveSubWindow(*it);
             break;
+        }
+    }
+
+    // The exit: the pane lets go and stops playing, and every recorder with
+    // an open search view is told the search stops; the connections end next.
+    void shutDown() {
+        detach();
+        for (const auto& [id, slot] : views_) {
+            // The stop request goes before playback resets its queue.
+            model::ServerEntry* e = controller().entry(id);
+            if (SocketClient* command = e ? e->session().command() : nullptr) command->sendSearchStop();
+            if (SearchViewPlayback* playback = playbackOf(view(slot))) playback->control().stopPlayback();
         }
     }
 
