@@ -1,7 +1,8 @@
 #include "display/CPaneLayoutMgr.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "foundation/DateTime.h"
@@ -69,11 +70,16 @@ bool everyPaneHasCell(const CustomPaneLayout& l) {
 
 bool CPaneLayoutMgr::load(const std::string& path) {
     layouts_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    parse(text.str());
+    readError_.clear();
+    std::string text;
+    const int error = Zu::readWholeFile(path, &text);
+    if (error == ENOENT) return true;  // no custom layouts
+    if (error != 0) {
+        readError_ = "Failed to open '" + path + "'";
+        printf("CPaneLayoutMgr::Load %s: %s\n", readError_.c_str(), strerror(error));
+        return false;
+    }
+    parse(text);
     return true;
 }
 

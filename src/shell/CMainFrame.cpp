@@ -25,6 +25,7 @@
 #include "model/DockIds.h"
 #include "shell/EmapPart.h"
 #include "shell/EventsPart.h"
+#include "shell/LayoutFileNotices.h"
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
@@ -142,6 +143,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installRemoteSetup(*this);
     installSearch(*this);
     installMonitors(*this);
+    new LayoutFileNotices(*this);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))

@@ -306,9 +306,10 @@ void ConnectionController::applyDefaultPaneLayouts() {
         if (it == monitorViews_.end()) continue;
         CVeyraPane* v = views_.view(it->second);
         if (!v || v->isSearchView()) continue;
-        if (!v->cameras().loadLayoutFile(fromStd(file), nullptr))
-            std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
-                        file.c_str());
+        QString error;
+        if (!v->cameras().loadLayoutFile(fromStd(file), &error) && error.isEmpty())
+            error = QStringLiteral("Failed to open '%1'").arg(fromStd(file));
+        emit defaultLayoutApplied(fromStd(file), error);
     }
 }
 

@@ -169,6 +169,9 @@ class ConnectionController : public QObject {
     void connectAllRunningChanged(bool running);
     void reportShown(const QString& text);  // a report went to the user
     void reconnectScheduled(int id, int delayMs);  // keepConnected: next try after the delay
+    // A default pane layout file was applied: `error` is empty when it
+    // loaded, else why not ("Failed to open '<path>'", ...).
+    void defaultLayoutApplied(const QString& path, const QString& error);
     // A recorder's log notice (event class other than 0: configuration
     // changed, abort, ...), on the user-interface thread. Camera events go
     // to the event list's own queue instead (ThreadHooks::eventNotice).

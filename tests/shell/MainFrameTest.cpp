@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "display/CVeyraPane.h"
 #include "foundation/TcpServer.h"
@@ -260,4 +262,40 @@ TEST_F(MainFrameTest, ConnectAllDisablesTheWholeServerListUntilItEnds) {
         EXPECT_TRUE(x->isEnabled()) << x->objectName().toStdString();
     EXPECT_FALSE(commands.connectAction()->isEnabled()) << "A is logging in";
     frame->controller().disconnectEverything();
+}
+
+// A layout file the window cannot use is told once, not at every connect that
+// tries it again, and again after it worked in between.
+TEST_F(MainFrameTest, ALayoutFileThatCannotBeReadIsToldOnce) {
+    // pane.txt is there but cannot be read (a folder stands in its place).
+    const std::string paneTxt = folders_.dataFile("pane.txt");
+    ASSERT_EQ(mkdir(paneTxt.c_str(), 0700), 0);
+    const std::string wall = folders_.dataFile("wall.txt");
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[Gone]\nip = 127.0.0.1\nport = 1\nusername = a\npassword = \nauto_connect = No\n");
+    auto frame = makeFrame();
+    const QString paneText = QStringLiteral("Failed to open '%1'").arg(QString::fromStdString(paneTxt));
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return prompt_.has(paneText); }));
+    frame->createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("Another"));
+    veyra_qt_test::spin(50ms);
+    EXPECT_EQ(prompt_.count(paneText), 1) << "not again for the next view";
+
+    // Monitor 0's default layout file is missing: told at the first connect only.
+    frame->options().defaultPaneLayoutFile[0] = wall;
+    const int id = frame->controller().entries().front()->id();
+    const QString wallText = QStringLiteral("Failed to open '%1'").arg(QString::fromStdString(wall));
+    for (int i = 0; i < 2; ++i) {
+        frame->controller().connectEntry(id);
+        veyra_qt_test::spin(100ms);
+        frame->controller().disconnectEntry(id);
+    }
+    EXPECT_EQ(prompt_.count(wallText), 1) << prompt_.texts.join('|').toStdString();
+
+    // It works once, then fails again: told again.
+    veyra_test::writeFile(wall, "[wall]\nlayout = 2\npaneCount = 0\n");
+    frame->controller().applyDefaultPaneLayouts();
+    std::remove(wall.c_str());
+    frame->controller().applyDefaultPaneLayouts();
+    veyra_qt_test::spin(50ms);
+    EXPECT_EQ(prompt_.count(wallText), 2);
 }
