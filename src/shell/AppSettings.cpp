@@ -56,6 +56,23 @@ void AppSettings::setCommandBars(const QByteArray& state) {
     sync();
 }
 
+std::map<std::string, std::string> AppSettings::shortcuts() const {
+    std::map<std::string, std::string> keys;
+    settings_.beginGroup(QStringLiteral("CommandBars/Shortcuts"));
+    for (const QString& command : settings_.childKeys())
+        keys[command.toStdString()] = settings_.value(command).toString().toStdString();
+    settings_.endGroup();
+    return keys;
+}
+
+bool AppSettings::setShortcuts(const std::map<std::string, std::string>& keys) {
+    settings_.remove(QStringLiteral("CommandBars/Shortcuts"));
+    for (const auto& [command, key] : keys)
+        settings_.setValue(QStringLiteral("CommandBars/Shortcuts/") + QString::fromStdString(command),
+                           QString::fromStdString(key));
+    return sync();
+}
+
 std::string AppSettings::text(const std::string& key) const {
     return settings_.value(QStringLiteral("Login/") + QString::fromStdString(key))
         .toString()

@@ -3,13 +3,16 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <map>
+#include <string>
 
 #include "model/AdminLogin.h"
 
 // The per-user values of the program (QSettings, organisation and application
 // "Veyra"): "ScreenMode/FullScreen", "MultiMon/Use", the "Login" values, and
 // the window layouts "Settings/DefaultLayout", "Settings/NormalLayout",
-// "Settings/FullScreenLayout" and "CommandBars". The file holds the
+// "Settings/FullScreenLayout" and "CommandBars" (with the keyboard shortcuts
+// under "CommandBars/Shortcuts"). The file holds the
 // enciphered administrator password: it is kept readable by its owner only.
 class AppSettings : public model::LoginValues {
   public:
@@ -25,6 +28,12 @@ class AppSettings : public model::LoginValues {
     void setLayout(const QString& name, const QByteArray& state);
     QByteArray commandBars() const;
     void setCommandBars(const QByteArray& state);
+    // The keyboard shortcuts the user chose ("CommandBars/Shortcuts/<command>":
+    // the key sequence in portable text, empty for none); the commands not
+    // named keep their own. setShortcuts replaces them all; false when the
+    // file cannot be written.
+    std::map<std::string, std::string> shortcuts() const;
+    bool setShortcuts(const std::map<std::string, std::string>& keys);
 
     // LoginValues: keys of the "Login" section.
     std::string text(const std::string& key) const override;

@@ -23,6 +23,7 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
+#include "shell/CustomizePart.h"
 #include "shell/EmapPart.h"
 #include "shell/EventsPart.h"
 #include "shell/LayoutFileNotices.h"
@@ -144,6 +145,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installSearch(*this);
     installMonitors(*this);
     new LayoutFileNotices(*this);
+    installCustomize(*this, settings_);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))

@@ -6,8 +6,11 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDockWidget>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include "display/CVeyraPane.h"
 #include "foundation/TcpServer.h"
 #include "shell/AppSettings.h"
+#include "shell/CCustomizeDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
 #include "shell/ServerCommands.h"
@@ -298,4 +302,62 @@ TEST_F(MainFrameTest, ALayoutFileThatCannotBeReadIsToldOnce) {
     frame->controller().applyDefaultPaneLayouts();
     veyra_qt_test::spin(50ms);
     EXPECT_EQ(prompt_.count(wallText), 2);
+}
+
+// "Customize": the shortcuts the user gives are kept in the settings and come
+// back at the next start; a sequence another command holds is refused.
+TEST_F(MainFrameTest, CustomizedShortcutsAreKeptAndAClashIsRefused) {
+    auto frame = makeFrame();
+    QAction* customize = frame->findChild<QAction*>(QStringLiteral("Customize"));
+    ASSERT_NE(customize, nullptr);
+    EXPECT_EQ(customize->text(), QStringLiteral("&Customize..."));
+    QMenu* tools = nullptr;
+    for (QObject* o : frame->action(QStringLiteral("Options"))->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o)) tools = menu;
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(customize)) << "beside Options";
+    QAction* map = frame->findChild<QAction*>(QStringLiteral("NewMapFrame"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    bool driven = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = frame->findChild<CCustomizeDlg*>();
+        if (!dialog || !dialog->isVisible() || driven) return;
+        driven = true;
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("NewMapFrame")));
+        dialog->keyEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+        dialog->assignButton()->click();
+        // The full-screen command's F11 is refused for Connect.
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("Connect")));
+        dialog->keyEdit()->setKeySequence(QKeySequence(Qt::Key_F11));
+        dialog->assignButton()->click();
+        // The exit command loses its shortcut.
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("Exit")));
+        dialog->removeButton()->click();
+        dialog->accept();
+    });
+    driver.start(20);
+    customize->trigger();
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(prompt_.has(
+        QStringLiteral("'F11' is already the shortcut of 'View > Full Screen'. Remove it there first.")))
+        << prompt_.texts.join('|').toStdString();
+    EXPECT_EQ(map->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("Connect"))->shortcut().isEmpty());
+    EXPECT_TRUE(frame->action(QStringLiteral("Exit"))->shortcut().isEmpty());
+    QSettings stored(folders_.settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CommandBars/Shortcuts/NewMapFrame")).toString(),
+              QStringLiteral("Ctrl+Shift+M"));
+
+    // The next start: the same keys.
+    frame->setAskOnExit(false);
+    closeFrame(*frame);
+    frame.reset();
+    auto again = makeFrame();
+    EXPECT_EQ(again->findChild<QAction*>(QStringLiteral("NewMapFrame"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    EXPECT_TRUE(again->action(QStringLiteral("Exit"))->shortcut().isEmpty());
+    EXPECT_EQ(again->action(QStringLiteral("FullScreen"))->shortcut(), QKeySequence(Qt::Key_F11));
 }
