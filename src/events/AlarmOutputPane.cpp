@@ -92,12 +92,14 @@ void AlarmOutputPane::selectServer(const QString& server, bool hasCommand, int o
                                    int inputs, const QString& name) {
     model_.selectServer(server.toStdString(), hasCommand, outputs, inputs);
     serverName_ = name;
+    clearedWhy_.clear();
     refresh();
 }
 
-void AlarmOutputPane::clearServer() {
+void AlarmOutputPane::clearServer(const QString& why) {
     model_.clearSelection();
     serverName_.clear();
+    clearedWhy_ = why;
     refresh();
 }
 
@@ -126,7 +128,7 @@ void AlarmOutputPane::refresh() {
             QStringLiteral("Alarm input %1 %2").arg(i + 1).arg(on ? "active" : "inactive"));
     }
     const bool shown = model_.hasServer() && model_.outputCount() + model_.inputCount() > 0;
-    QString line = QStringLiteral("No server selected");
+    QString line = clearedWhy_.isEmpty() ? QStringLiteral("No server selected") : clearedWhy_;
     if (shown && !serverName_.isEmpty())
         line = serverName_;
     else if (model_.hasServer() && !serverName_.isEmpty())

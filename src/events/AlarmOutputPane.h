@@ -33,7 +33,8 @@ class AlarmOutputPane : public QWidget {
     // model code.
     void selectServer(const QString& server, bool hasCommand, int outputs, int inputs,
                       const QString& name = QString());
-    void clearServer();
+    // Nothing shown; `why` names it ("No server selected" when empty).
+    void clearServer(const QString& why = QString());
     // The line that names the recorder the buttons drive.
     QLabel* serverLabel() const { return serverLabel_; }
     // State reports of any server (types 120 and 124); only the selected
@@ -50,6 +51,7 @@ class AlarmOutputPane : public QWidget {
 
     AlarmPaneModel model_;
     QString serverName_;
+    QString clearedWhy_;
     QLabel* serverLabel_ = nullptr;
     QGroupBox* outGroup_ = nullptr;
     QGroupBox* inGroup_ = nullptr;

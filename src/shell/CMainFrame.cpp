@@ -282,6 +282,7 @@ void CMainFrame::createMenus() {
     for (int id : DockIds::kAll) {
         QAction* toggle = docks_[id]->toggleViewAction();
         toggle->setText(dockTitle(id));
+        toggle->setStatusTip(QStringLiteral("Show or hide the %1 dock").arg(dockTitle(id)));
         toggle->setObjectName(QStringLiteral("Toggle") + dockTitle(id));
         view->addAction(toggle);
         actions_[toggle->objectName()] = toggle;
@@ -304,6 +305,9 @@ void CMainFrame::createMenus() {
     QAction* dateTime = add(view, QStringLiteral("CaptionDateTime"), QStringLiteral("DateTime"),
                             [this] { toggleCaption(2); });
     for (QAction* a : {name, event, dateTime}) a->setCheckable(true);
+    name->setStatusTip(QStringLiteral("Show or hide the camera names on the live panes"));
+    event->setStatusTip(QStringLiteral("Show or hide the event words on the live panes"));
+    dateTime->setStatusTip(QStringLiteral("Show or hide the date and time on the live panes"));
     QMenu* screen = view->addMenu(QStringLiteral("Screen"));
     add(screen, QStringLiteral("ScreenOriginal"), QStringLiteral("Original"), [this] {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(3);

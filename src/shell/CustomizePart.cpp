@@ -51,11 +51,13 @@ class CustomizePart : public QObject {
 
         for (QAction* top : frame.menuBar()->actions())
             if (top->menu()) collect(top->menu(), plain(top->text()), &commands_);
-        // Names the same text twice in one menu (the "Event" dock and caption).
+        // The same text twice in one menu (the "Event" dock and caption):
+        // what each does tells them apart.
         std::map<QString, int> texts;
         for (const auto& [a, path] : commands_) ++texts[path];
         for (const auto& [a, path] : commands_) {
-            const QString text = texts[path] > 1 ? QStringLiteral("%1 (%2)").arg(path, a->objectName()) : path;
+            const QString what = a->statusTip().isEmpty() ? a->objectName() : a->statusTip();
+            const QString text = texts[path] > 1 ? QStringLiteral("%1 (%2)").arg(path, what) : path;
             table_.add(a->objectName().toStdString(), text.toStdString(), portable(a->shortcut()));
         }
         std::vector<std::string> skipped;

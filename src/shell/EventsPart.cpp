@@ -165,7 +165,8 @@ class EventsPart : public QObject {
         model::ServerEntry* e = frame_.controller().entry(id);
         QDockWidget* dock = frame_.dock(DockIds::kAlarm);
         if (!e || frame_.controller().isUpgrading(*e)) {
-            alarms_->clearServer();
+            alarms_->clearServer(e ? QStringLiteral("%1: upgrading").arg(QString::fromStdString(e->name()))
+                                   : QString());
             if (dock) dock->setWindowTitle(QStringLiteral("Alarm"));
             return;
         }

@@ -130,7 +130,7 @@ TEST_F(MaintenancePartTest, AnUpgradeLeftWaitingTakesTheRecorderOutOfEveryViewAn
     EXPECT_TRUE(property(QStringLiteral("General"), QStringLiteral("Name")).isEmpty());
     EXPECT_EQ(property(QStringLiteral("Connection"), QStringLiteral("IP")), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(list->serverFilter()->findText(QStringLiteral("Lobby")), -1);
-    EXPECT_EQ(alarms->serverLabel()->text(), QStringLiteral("No server selected"));
+    EXPECT_EQ(alarms->serverLabel()->text(), QStringLiteral("Lobby: upgrading"));
     EXPECT_FALSE(alarms->outputButton(0)->isVisible());
     EXPECT_FALSE(main().serverCommands().setupAction()->isEnabled()) << "upgrading";
 
