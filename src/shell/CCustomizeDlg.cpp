@@ -36,7 +36,9 @@ CCustomizeDlg::CCustomizeDlg(model::ShortcutTable table, QWidget* parent)
     list_->setRootIsDecorated(false);
     list_->setAllColumnsShowFocus(true);
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list_->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    list_->header()->setStretchLastSection(false);
+    list_->header()->resizeSection(1, 150);
 
     auto* keyLabel = new QLabel(QStringLiteral("&New shortcut:"), this);
     key_ = new QKeySequenceEdit(this);
@@ -69,7 +71,7 @@ CCustomizeDlg::CCustomizeDlg(model::ShortcutTable table, QWidget* parent)
     layout->addWidget(list_, 1);
     layout->addLayout(keyRow);
     layout->addWidget(buttons);
-    resize(560, 520);
+    resize(720, 560);
 
     connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
         key_->clear();
@@ -121,6 +123,7 @@ void CCustomizeDlg::refill() {
     for (const model::ShortcutTable::Command& c : table_.commands()) {
         auto* item = new QTreeWidgetItem(list_);
         item->setText(0, QString::fromStdString(c.text));
+        item->setToolTip(0, item->text(0));
         item->setText(1, shown(c.key));
         item->setData(0, kIdRole, QString::fromStdString(c.id));
         if (c.key != c.defaultKey) {
