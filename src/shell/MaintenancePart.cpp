@@ -40,6 +40,7 @@ class MaintenancePart : public QObject {
         connect(&c, &ConnectionController::entryReleased, this, [this](int id) {
             auto it = backups_.find(id);
             if (it != backups_.end() && it->second) it->second->reject();
+            resultLost(id);
         });
     }
     ~MaintenancePart() override {
@@ -121,6 +122,20 @@ class MaintenancePart : public QObject {
         maintenance::postUpgradeDisconnection(frame_.controller().upgrading, *disconnector_, host, result);
         frame_.serverCommands().updateEnabling();
         Prompt::current().inform(&frame_, message);
+    }
+
+    // The connection whose upgrade result was awaited without a dialog ended
+    // first: the result will not come. The address leaves the list (Setup,
+    // Search and Upgrade work again once it reconnects) and the user is told.
+    void resultLost(int entryId) {
+        ConnectionController& c = frame_.controller();
+        model::ServerEntry* e = c.entry(entryId);
+        if (!e || !c.upgrading.remove(e->record().host)) return;
+        frame_.serverCommands().updateEnabling();
+        Prompt::current().warn(
+            &frame_, QStringLiteral("The connection to '%1' ended before its upgrade result arrived; "
+                                    "whether the upgrade succeeded is not known.")
+                         .arg(QString::fromStdString(e->name())));
     }
 
     CMainFrame& frame_;

@@ -141,4 +141,37 @@ TEST_F(MaintenancePartTest, AnUpgradeLeftWaitingTakesTheRecorderOutOfEveryViewAn
     EXPECT_FALSE(main().controller().isUpgrading(*main().controller().entry(id)));
 }
 
+// The recorder goes away while the window waits for its result: the address
+// leaves the list of servers being upgraded and the user is told.
+TEST_F(MaintenancePartTest, AConnectionThatEndsBeforeTheLateResultIsToldAndFreesTheServer) {
+    openRecorders({{"Lobby", {"127.0.0.1", "[UPGRADE]\nresultDelay = 30\n", {"--model", "5"}}}});
+    connect("Lobby");
+    const int id = idOf("Lobby");
+    select("Lobby");
+    veyra_test::writeFile(folders.dataFile("firmware.bin"), std::string(3000, '\x33'));
+    whileModal([&] {
+        auto* dialog = main().findChild<CUpgradeDlg*>();
+        if (!dialog || !dialog->isVisible()) return false;
+        if (dialog->flow().phase() == maintenance::UpgradeFlow::Phase::Idle) {
+            dialog->setFiles(QString(), QString::fromStdString(folders.dataFile("firmware.bin")));
+            if (QAbstractButton* start = button(dialog, QStringLiteral("&Start")); start && start->isEnabled())
+                start->click();
+            return false;
+        }
+        if (dialog->flow().phase() != maintenance::UpgradeFlow::Phase::Waiting) return false;
+        button(dialog, QStringLiteral("&Close"))->click();
+        return true;
+    });
+    main().serverCommands().upgradeAction()->trigger();
+    ASSERT_TRUE(main().controller().isUpgrading(*main().controller().entry(id)));
+
+    sim("Lobby").stop();
+    const QString told = QStringLiteral(
+        "The connection to 'Lobby' ended before its upgrade result arrived; whether the upgrade "
+        "succeeded is not known.");
+    ASSERT_TRUE(waitUntil([&] { return prompt.has(told); }, 30s)) << prompt.texts.join('|').toStdString();
+    EXPECT_FALSE(main().controller().isUpgrading(*main().controller().entry(id)));
+    EXPECT_EQ(prompt.count(told), 1);
+}
+
 }  // namespace
