@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -30,17 +31,43 @@ using veyra_qt_test::waitUntil;
 class MaintenancePartTest : public PartsFixture {
   protected:
     // Runs `step` every 20 ms while a modal dialog runs, until it says done.
-    void whileModal(std::function<bool()> step) {
+    // The caller deletes what is left of it before `step`'s captures go.
+    QPointer<QTimer> whileModal(std::function<bool()> step) {
         auto* timer = new QTimer(&main());
         QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
             if (step()) timer->deleteLater();
         });
         timer->start(20);
+        return timer;
     }
     QAbstractButton* button(QWidget* dialog, const QString& text) {
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
             if (b->text() == text) return b;
         return nullptr;
+    }
+    // Upgrade of the selected server: a firmware file sent, "Do you want to
+    // upgrade?" answered Yes, and the dialog closed while the recorder works.
+    // True when it was closed while waiting.
+    bool upgradeAndCloseWhileWaiting() {
+        veyra_test::writeFile(folders.dataFile("firmware.bin"), std::string(5000, '\x5a'));
+        bool closedWhileWaiting = false;
+        QPointer<QTimer> driver = whileModal([&] {
+            auto* dialog = main().findChild<CUpgradeDlg*>();
+            if (!dialog || !dialog->isVisible()) return false;
+            if (dialog->flow().phase() == maintenance::UpgradeFlow::Phase::Idle) {
+                dialog->setFiles(QString(), QString::fromStdString(folders.dataFile("firmware.bin")));
+                if (QAbstractButton* start = button(dialog, QStringLiteral("&Start")); start && start->isEnabled())
+                    start->click();
+                return false;
+            }
+            if (dialog->flow().phase() != maintenance::UpgradeFlow::Phase::Waiting) return false;
+            button(dialog, QStringLiteral("&Close"))->click();
+            closedWhileWaiting = true;
+            return true;
+        });
+        main().serverCommands().upgradeAction()->trigger();  // returns when the dialog ends
+        delete driver.data();
+        return closedWhileWaiting;
     }
 };
 
@@ -53,7 +80,7 @@ TEST_F(MaintenancePartTest, BackupOpensForTheSelectedServerAndItsDisconnectionCl
     connect("Lobby");
     QString title;
     bool closedByDisconnect = false;
-    whileModal([&] {
+    QPointer<QTimer> driver = whileModal([&] {
         auto* dialog = main().findChild<CNetworkBackupDlg*>();
         if (!dialog || !dialog->isVisible()) return false;
         title = dialog->windowTitle();
@@ -62,6 +89,7 @@ TEST_F(MaintenancePartTest, BackupOpensForTheSelectedServerAndItsDisconnectionCl
         return true;
     });
     main().serverCommands().backupAction()->trigger();  // returns when the dialog ends
+    delete driver.data();
     EXPECT_TRUE(closedByDisconnect);
     EXPECT_EQ(title, QStringLiteral("Lobby Backup"));
     spin(50ms);
@@ -99,25 +127,8 @@ TEST_F(MaintenancePartTest, AnUpgradeLeftWaitingTakesTheRecorderOutOfEveryViewAn
     ASSERT_FALSE(property(QStringLiteral("General"), QStringLiteral("Name")).isEmpty());
 
     // The upgrade: firmware sent, then the dialog closed while the recorder works.
-    veyra_test::writeFile(folders.dataFile("firmware.bin"), std::string(5000, '\x5a'));
-    bool closedWhileWaiting = false;
-    whileModal([&] {
-        auto* dialog = main().findChild<CUpgradeDlg*>();
-        if (!dialog || !dialog->isVisible()) return false;
-        if (dialog->flow().phase() == maintenance::UpgradeFlow::Phase::Idle) {
-            dialog->setFiles(QString(), QString::fromStdString(folders.dataFile("firmware.bin")));
-            if (QAbstractButton* start = button(dialog, QStringLiteral("&Start")); start && start->isEnabled())
-                start->click();
-            return false;
-        }
-        if (dialog->flow().phase() != maintenance::UpgradeFlow::Phase::Waiting) return false;
-        button(dialog, QStringLiteral("&Close"))->click();
-        closedWhileWaiting = true;
-        return true;
-    });
     ASSERT_EQ(main().serverCommands().selectedEntry(), id);
-    main().serverCommands().upgradeAction()->trigger();
-    ASSERT_TRUE(closedWhileWaiting);
+    ASSERT_TRUE(upgradeAndCloseWhileWaiting());
     EXPECT_TRUE(prompt.has(QStringLiteral("Do you want to upgrade?")));
 
     // Out of every view, still connected.
@@ -148,21 +159,7 @@ TEST_F(MaintenancePartTest, AConnectionThatEndsBeforeTheLateResultIsToldAndFrees
     connect("Lobby");
     const int id = idOf("Lobby");
     select("Lobby");
-    veyra_test::writeFile(folders.dataFile("firmware.bin"), std::string(3000, '\x33'));
-    whileModal([&] {
-        auto* dialog = main().findChild<CUpgradeDlg*>();
-        if (!dialog || !dialog->isVisible()) return false;
-        if (dialog->flow().phase() == maintenance::UpgradeFlow::Phase::Idle) {
-            dialog->setFiles(QString(), QString::fromStdString(folders.dataFile("firmware.bin")));
-            if (QAbstractButton* start = button(dialog, QStringLiteral("&Start")); start && start->isEnabled())
-                start->click();
-            return false;
-        }
-        if (dialog->flow().phase() != maintenance::UpgradeFlow::Phase::Waiting) return false;
-        button(dialog, QStringLiteral("&Close"))->click();
-        return true;
-    });
-    main().serverCommands().upgradeAction()->trigger();
+    ASSERT_TRUE(upgradeAndCloseWhileWaiting());
     ASSERT_TRUE(main().controller().isUpgrading(*main().controller().entry(id)));
 
     sim("Lobby").stop();
