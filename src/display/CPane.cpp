@@ -12,7 +12,7 @@
 
 #include "display/PaneCaptions.h"
 #include "display/PictureFit.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 #include "foundation/ScopedLock.h"
 #include "media/BmpWriter.h"
 
@@ -195,7 +195,7 @@ bool CPane::savePicture(const std::string& path) {
                                  size_t(pic.pitch()));
     }
     if (bytes.empty()) return false;
-    return Zu::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
+    return Zu::SafeFile::writeAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
 }
 
 void CPane::requestRepaint() {

@@ -220,7 +220,7 @@ std::string CMapGroup::toText(const MapServers& servers) const {
 bool CMapGroup::save(const std::string& path, const MapServers& servers) {
     const std::string target = path.empty() ? path_ : path;
     if (target.empty()) return false;
-    if (Zu::writeFileAtomically(target, toText(servers), 0644) != 0) {
+    if (Zu::SafeFile::writeAtomically(target, toText(servers), 0644) != 0) {
         std::printf("CMapGroup::saveMapGroup cannot write '%s'\n", target.c_str());
         return false;
     }

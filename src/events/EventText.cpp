@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "foundation/DateTime.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace events {
 
@@ -113,7 +113,7 @@ bool saveCsv(const std::string& path, const std::vector<EventRow>& rows, std::st
     for (const EventRow& row : rows)
         text += csvLine(row);
     errno = 0;
-    if (Zu::writeFileAtomically(path, text, 0644) == 0) return true;
+    if (Zu::SafeFile::writeAtomically(path, text, 0644) == 0) return true;
     // The failing call's errno: the clean-up after it only unlinks, which
     // leaves errno alone when it succeeds.
     const int error = errno;

@@ -1,7 +1,7 @@
 #include "media/BmpWriter.h"
 
 #include "foundation/ByteIO.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace media {
 
@@ -52,7 +52,7 @@ bool saveBmp(const std::string& path, const uint8_t* pixels, int width, int heig
     if (path.empty()) return false;
     std::vector<uint8_t> bytes = encodeBmp(pixels, width, height, bitsPerPixel, stride);
     if (bytes.empty()) return false;
-    return Zu::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
+    return Zu::SafeFile::writeAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
 }
 
 }  // namespace media

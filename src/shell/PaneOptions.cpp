@@ -83,7 +83,7 @@ std::string PaneOptions::toText() const {
 
 bool PaneOptions::save(const std::string& path) const {
     if (path.empty()) return false;
-    return Zu::writeFileAtomically(path, toText(), 0644) == 0;
+    return Zu::SafeFile::writeAtomically(path, toText(), 0644) == 0;
 }
 
 }  // namespace shell

@@ -26,7 +26,7 @@ bool hasBlankEnds(const std::string& text) {
 // reason in *error, when the file exists but cannot be read.
 bool readStore(const std::string& path, Zu::IniFile* store, std::string* error) {
     std::string text;
-    const int failure = Zu::readWholeFile(path, &text);
+    const int failure = Zu::SafeFile::readLimited(path, Zu::SafeFile::kNoLimit, &text);
     if (failure == ENOENT) return true;
     if (failure != 0) {
         *error = "Cannot read '" + path + "': " + std::strerror(failure);

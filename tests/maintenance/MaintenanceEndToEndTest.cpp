@@ -162,7 +162,8 @@ TEST_F(Maintenance, ACutInTheMiddleOfAFileIsReportedAndNothingLooksWhole) {
     const std::vector<protocol::BackupEntry> files = {{3, 12, 0, 0, 1048576},
                                                       {3, 13, 0, 0, 1048576}};
     ASSERT_TRUE(backup().start(files, dir.path()));
-    ASSERT_TRUE(reports.waitFor("Failed to receive data"));
+    const std::string cut = "Failed to receive data: the recorder closed the connection";
+    ASSERT_TRUE(reports.waitFor(cut)) << testing::PrintToString(reports.texts());
     EXPECT_TRUE(reports.waitEnded());
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat")));
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.idx")));
@@ -171,7 +172,7 @@ TEST_F(Maintenance, ACutInTheMiddleOfAFileIsReportedAndNothingLooksWhole) {
     EXPECT_GT(partial.size(), 400000u);
     EXPECT_LE(partial.size(), 500000u);
     EXPECT_TRUE(partial == expectedPart(1, 3, 12, partial.size()));
-    EXPECT_EQ(reports.texts(), std::vector<std::string>{"Failed to receive data"});
+    EXPECT_EQ(reports.texts(), std::vector<std::string>{cut});
 }
 
 TEST_F(Maintenance, ABusyRecorderEndsTheRequestWithItsText) {

@@ -161,7 +161,7 @@ TEST_F(Backup, ACutFileKeepsItsBytesOnlyUnderAPartialName) {
     link().onBackupData(data.data(), 4096, 3, 12);
     link().onBackupData(data.data() + 4096, 4096, 3, 12);
     link().onBackupReport("Failed to receive data");
-    link().onBackupEnded();
+    link().onBackupEnded("the recorder closed the connection");
     EXPECT_EQ(seen.reports, std::vector<std::string>{"Failed to receive data"})
         << "the end of the connection adds no second report";
     EXPECT_EQ(seen.ended, 1);
@@ -174,8 +174,9 @@ TEST_F(Backup, ACutFileKeepsItsBytesOnlyUnderAPartialName) {
 TEST_F(Backup, AConnectionThatEndsSilentlyMidFileIsReported) {
     ASSERT_TRUE(job.start({{3, 12, 0, 0, 20000}}, dir.path()));
     link().onBackupFileBegin({0, 3, 12, 20000, 16});
-    link().onBackupEnded();
-    EXPECT_EQ(seen.reports, std::vector<std::string>{"Failed to receive"});
+    link().onBackupEnded("the recorder closed the connection");
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"Failed to receive: the recorder closed the connection"});
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat")));
 }
 
@@ -195,12 +196,25 @@ TEST_F(Backup, AFileThatCannotBeCreatedIsReportedWithItsPath) {
     EXPECT_TRUE(port.sent().empty());
 }
 
-TEST_F(Backup, WithoutABackupConnectionNothingIsAskedFor) {
+// The user learns why: a refused login in the recorder's own words, any
+// other cause after the plain statement.
+TEST_F(Backup, WithoutABackupConnectionNothingIsAskedForAndTheCauseIsSaid) {
     port.connected = false;
-    EXPECT_FALSE(job.search(false, 0, 1));
-    EXPECT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+    const std::pair<ServerSession::LinkProblem, std::string> cases[] = {
+        {{true, "the recorder refused the login"}, "Failed to login"},
+        {{false, "nothing answers on port 5004 of 127.0.0.1 (Connection refused)"},
+         "The backup connection is not open: nothing answers on port 5004 of 127.0.0.1 "
+         "(Connection refused)"},
+        {{false, ""}, "The backup connection is not open."},
+    };
+    for (const auto& [problem, text] : cases) {
+        port.problem = problem;
+        seen.reports.clear();
+        EXPECT_FALSE(job.search(false, 0, 1));
+        EXPECT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+        EXPECT_EQ(seen.reports, (std::vector<std::string>{text, text}));
+    }
     EXPECT_TRUE(port.sent().empty());
-    EXPECT_EQ(seen.reports.size(), 2u);
 }
 
 TEST_F(Backup, EndDropsThePendingFilesAndSendsTheEndOfBackup) {

@@ -41,6 +41,10 @@ int checkArguments(CommandContext& context, const std::set<std::string>& options
 // deadline. 0, or the exit status after the reason was printed.
 int openRecorder(CommandContext& context, RecorderConnection& connection, const Deadline& deadline);
 
+// 0 when the recorder's model code is one whose cameras and alarms are known;
+// otherwise the exit status after "[NAME] Unsupported Model N" was printed.
+int checkModel(CommandContext& context, RecorderConnection& connection);
+
 // 0 when camera `channel` (1-based) exists on the connected recorder and, with
 // `needPicture`, is enabled and not hidden from the user; otherwise the exit
 // status after the reason was printed.

@@ -23,7 +23,7 @@ int getDocument(CommandContext& context, RecorderConnection& connection,
         return 0;
     }
     // The document holds the recorder users' enciphered passwords.
-    if (Zu::writeFileAtomically(output, text, 0600) != 0)
+    if (Zu::SafeFile::writeAtomically(output, text, 0600) != 0)
         return context.console.fail("Failed to save file '" + output + "'");
     return 0;
 }

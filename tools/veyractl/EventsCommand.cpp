@@ -11,7 +11,7 @@
 #include "NoticeMerge.h"
 #include "RecorderConnection.h"
 #include "events/EventText.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ bool saveCsv(const std::string& path, const std::vector<events::EventRow>& rows)
     std::string text = events::csvHeader();
     for (const events::EventRow& row : rows)
         text += events::csvLine(row);
-    return Zu::writeFileAtomically(path, text, 0644) == 0;
+    return Zu::SafeFile::writeAtomically(path, text, 0644) == 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "RecorderConnection.h"
 #include "foundation/AbstractSocket.h"
+#include "protocol/ProtocolTexts.h"
 #include "shell/ServerRegistry.h"
 
 int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
@@ -109,6 +110,18 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
     std::string reason;
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
     return 0;
+}
+
+int checkModel(CommandContext& context, RecorderConnection& connection) {
+    if (connection.session().counts().known) return 0;
+    char text[64];
+    snprintf(text, sizeof text, protocol::text::kUnsupportedModel,
+             int(connection.session().serverInfo().modelCode));
+    std::string line = connection.reportLine(text);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    connection.close();
+    return context.console.fail(line);
 }
 
 int checkCamera(CommandContext& context, RecorderConnection& connection, int channel,
