@@ -29,8 +29,8 @@
 #include "foundation/IniFile.h"
 #include "media/CGop.h"
 #include "media/CodeTables.h"
-#include "shell/PaneOptions.h"
-#include "shell/ServerRegistry.h"
+#include "model/PaneOptions.h"
+#include "model/ServerRegistry.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -503,12 +503,12 @@ int main(int argc, char** argv) {
     // Settings files, through the program's writers.
     {
         const std::string p = (scratch / "serverList.ini").string();
-        shell::ServerRecord a{"DVR1", "127.0.0.1", 5000, "admin", "1234", true};
-        shell::ServerRecord b{"Shop front", "10.0.0.7", 6000, "user", "pass word", false};
-        shell::ServerRegistry::save(p, {a, b});
+        model::ServerRecord a{"DVR1", "127.0.0.1", 5000, "admin", "1234", true};
+        model::ServerRecord b{"Shop front", "10.0.0.7", 6000, "user", "pass word", false};
+        model::ServerRegistry::save(p, {a, b});
         put("server_list", "two", fileBytes(p));
 
-        shell::PaneOptions options;
+        model::PaneOptions options;
         options.useDirectDraw = true;
         options.cameraNameColor = 0x3080FF;
         options.defaultPaneLayoutFile[0] = "Lobby.lay";

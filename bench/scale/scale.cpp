@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "protocol/ServerSession.h"
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 #include "support/BenchRounds.h"
 #include "support/SimulatorProcess.h"
 
@@ -95,10 +95,10 @@ void raiseDescriptorLimit(int recorders) {
 }
 
 // M entries as a user could have made them.
-std::vector<shell::ServerRecord> manyRecords(int count) {
-    std::vector<shell::ServerRecord> records;
+std::vector<model::ServerRecord> manyRecords(int count) {
+    std::vector<model::ServerRecord> records;
     for (int i = 0; i < count; ++i) {
-        shell::ServerRecord r;
+        model::ServerRecord r;
         char name[32];
         std::snprintf(name, sizeof name, "Site %04d", i);
         r.name = name;
@@ -113,21 +113,21 @@ std::vector<shell::ServerRecord> manyRecords(int count) {
 }
 
 int serverListFigures(int entries, const std::string& folder) {
-    const std::string path = folder + "/" + shell::ServerRegistry::kFileName;
-    const std::vector<shell::ServerRecord> records = manyRecords(entries);
+    const std::string path = folder + "/" + model::ServerRegistry::kFileName;
+    const std::vector<model::ServerRecord> records = manyRecords(entries);
     std::vector<double> saveMs, loadMs;
-    std::vector<shell::ServerRecord> loaded;
+    std::vector<model::ServerRecord> loaded;
     for (int round = 0; round < 5; ++round) {
         std::string error;
         auto t = Clock::now();
-        if (!shell::ServerRegistry::save(path, records, &error)) {
+        if (!model::ServerRegistry::save(path, records, &error)) {
             std::fprintf(stderr, "scale: save failed: %s\n", error.c_str());
             return 1;
         }
         saveMs.push_back(msSince(t));
         t = Clock::now();
-        shell::ServerRegistry::LoadReport report;
-        loaded = shell::ServerRegistry::load(path, &report);
+        model::ServerRegistry::LoadReport report;
+        loaded = model::ServerRegistry::load(path, &report);
         loadMs.push_back(msSince(t));
         if (!report.readable || !report.skipped.empty()) {
             std::fprintf(stderr, "scale: the list did not load cleanly: %s\n",
@@ -135,7 +135,7 @@ int serverListFigures(int entries, const std::string& folder) {
             return 1;
         }
     }
-    std::vector<shell::ServerRecord> sorted = records;
+    std::vector<model::ServerRecord> sorted = records;
     std::sort(sorted.begin(), sorted.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     struct stat st {};

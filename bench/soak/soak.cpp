@@ -57,7 +57,7 @@
 #include <vector>
 
 #include "protocol/ServerSession.h"
-#include "shell/ReconnectBackoff.h"
+#include "model/ReconnectBackoff.h"
 #include "support/BenchRounds.h"
 #include "support/SimulatorProcess.h"
 
@@ -134,7 +134,7 @@ struct Slot {
     bench::SimulatorProcess sim;
     Watch watch;
     std::unique_ptr<ServerSession> session;
-    shell::ReconnectBackoff backoff;
+    model::ReconnectBackoff backoff;
     bool attempting = false;  // connectServer called, not yet given up
     bool up = false;          // all five connections logged in
     Clock::time_point due{};  // next attempt

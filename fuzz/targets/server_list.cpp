@@ -5,19 +5,19 @@
 
 #include "FuzzSupport.h"
 #include "foundation/IniFile.h"
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 
-using shell::ServerRegistry::LoadReport;
+using model::ServerRegistry::LoadReport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeTempFile("serverList.ini", data, size);
     LoadReport report;
-    auto servers = shell::ServerRegistry::load(path, &report);
+    auto servers = model::ServerRegistry::load(path, &report);
     for (const auto& s : servers)
-        if (!shell::ServerRegistry::validate(s).empty()) fuzz::fail("a loaded server is invalid");
+        if (!model::ServerRegistry::validate(s).empty()) fuzz::fail("a loaded server is invalid");
 
     std::string error;
-    const bool saved = shell::ServerRegistry::save(path, servers, &error);
+    const bool saved = model::ServerRegistry::save(path, servers, &error);
     std::string after;
     Zu::SafeFile::readLimited(path, Zu::SafeFile::kNoLimit, &after);
     if (!report.readable) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!saved) return 0;
     LoadReport again;
-    auto reloaded = shell::ServerRegistry::load(path, &again);
+    auto reloaded = model::ServerRegistry::load(path, &again);
     if (!again.readable) fuzz::fail("the saved file cannot be read");
     if (reloaded != servers) fuzz::fail("servers changed by a load and a save");
     if (again.skipped.size() != report.skipped.size())

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <chrono>
@@ -17,14 +16,14 @@
 #include "display/CPane.h"
 #include "display/CPaneLayoutMgr.h"
 #include "display/CPaneMgr.h"
-#include "display/CaptureName.h"
 #include "display/SearchPlayback.h"
 #include "display/ViewContext.h"
-#include "display/ViewLayoutFile.h"
+#include "display/ViewCapture.h"
 #include "display/ViewTable.h"
 #include "protocol/ServerModel.h"
-#include "shell/PaneOptions.h"
-#include "shell/ServerEntry.h"
+#include "model/PaneOptions.h"
+#include "model/ServerEntry.h"
+#include "model/ServerItemDrag.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -40,7 +39,9 @@ CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
       kind_(kind),
       context_(context),
       customLayouts_(std::make_unique<CPaneLayoutMgr>()),
-      soundSink_(context.soundOutput()) {
+      soundSink_(context.soundOutput()),
+      capture_(std::make_unique<ViewCapture>(*this, context)),
+      cameras_(*this, context) {
     setAccessibleName(kind == Kind::kLive ? QStringLiteral("Live view") : QStringLiteral("Search view"));
     setFocusPolicy(Qt::StrongFocus);
     paneMgr_ = new CPaneMgr(context.paneOptions().useDirectDraw, this);
@@ -50,7 +51,7 @@ CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
     paneMgr_->setCustomLayouts(customLayouts_.get());
     for (int i = 0; i < kPanes; ++i) {
         CPane* p = paneMgr_->pane(i);
-        p->setFrameSinks(&soundSink_, &recorder_);
+        p->setFrameSinks(&soundSink_, &capture_->recorder());
         p->framePath().setDeinterlace(context.paneOptions().deinterlace);
     }
     buildToolbar();
@@ -66,9 +67,7 @@ CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
     connect(paneMgr_, &CPaneMgr::paneContextMenu, this, &CVeyraPane::showContextMenu);
 
     setAcceptDrops(kind == Kind::kLive);
-    recordingWatch_ = new QTimer(this);
-    recordingWatch_->setInterval(500);
-    connect(recordingWatch_, &QTimer::timeout, this, &CVeyraPane::checkRecording);
+    connect(capture_.get(), &ViewCapture::recordingFailed, this, &CVeyraPane::recordingFailed);
 }
 
 CVeyraPane::~CVeyraPane() { closeView(); }
@@ -137,7 +136,7 @@ void CVeyraPane::layoutChosen(int index) {
 }
 
 void CVeyraPane::applyOptions() {
-    const shell::PaneOptions& o = context_.paneOptions();
+    const model::PaneOptions& o = context_.paneOptions();
     paneMgr_->setCameraNameColor(colorOf(o.cameraNameColor));
     if (kind_ == Kind::kLive) {
         paneMgr_->setShowCameraName(o.showCameraName);
@@ -187,192 +186,19 @@ void CVeyraPane::setSearchPlayback(int entryId, std::unique_ptr<SearchPlayback> 
     playback_ = std::move(playback);
 }
 
-// ---------------------------------------------------------------- camera operations
+// ---------------------------------------------------------------- cameras, layout files
 
-shell::ServerEntry* CVeyraPane::entryOfPane(int paneIndex) const {
-    CPane* p = pane(paneIndex);
-    if (!p || !p->binding()) return nullptr;
-    return context_.entryById(p->binding()->entryId);
-}
-
-bool CVeyraPane::putCamera(int paneIndex, shell::ServerEntry& entry, int channel,
-                           const PaneState& state, const QStringList& statusLines) {
-    CPane* p = pane(paneIndex);
-    if (!p || channel < 0 || channel >= shell::ServerEntry::kItems) return false;
-    entry.cameras[channel].viewIndex = slot_;
-    entry.cameras[channel].paneIndex = paneIndex;
-    std::string name;
-    if (const SocketClient* command = entry.session().command()) {
-        const DVR::Config config = command->configuration();
-        if (const DVR::Camera* camera = config.camera(channel)) name = camera->name;
-    }
-    if (name.empty()) name = "CH" + std::to_string(channel + 1);
-    p->setCameraName(fromStd(name));
-    p->setCameraAssigned(true);
-    p->setBinding(PaneBinding{entry.id(), channel + 1});
-    p->setCameraHidden(state.hidden);
-    p->setCameraDisabled(state.disabled);
-    if (state.sound) {
-        setAudioPane(paneIndex);
-        context_.setSound(slot_, true);
-    }
-    for (const QString& line : statusLines) p->setStatusLine(line, true);
-    p->requestRepaint();
-    return true;
-}
-
-CVeyraPane::PaneState CVeyraPane::emptyPane(int paneIndex) {
-    PaneState state;
-    CPane* p = pane(paneIndex);
-    if (!p) return state;
-    const std::optional<PaneBinding> binding = p->binding();
-    if (!binding) {
-        p->reset();
-        p->requestRepaint();
-        return state;
-    }
-    shell::ServerEntry* entry = context_.entryById(binding->entryId);
-    state.hidden = p->cameraHidden();
-    state.disabled = p->cameraDisabled();
-    const int channel = binding->camera - 1;
-    if (entry && entry->hasCommandConnection()) {
-        if (!state.disabled && !context_.viewTable().mapShowsCamera(entry->id(), channel)) {
-            // Another view may show the same camera; its stream goes on for it.
-            bool elsewhere = false;
-            for (CVeyraPane* v : context_.viewTable().views()) {
-                for (int i = 0; i < kPanes && !elsewhere; ++i) {
-                    if (v == this && i == paneIndex) continue;
-                    const auto other = v->pane(i)->binding();
-                    elsewhere = other && other->entryId == entry->id() && other->camera == binding->camera;
-                }
-            }
-            if (!elsewhere) entry->session().command()->sendLiveStop(static_cast<uint8_t>(channel + 1));
-        }
-    }
-    if (paneIndex == audioPane_) {
-        state.sound = true;
-        context_.setSound(slot_, false);
-        setAudioPane(-1);
-    }
-    p->reset();
-    p->setBinding(std::nullopt);
-    p->setCameraAssigned(false);
-    p->requestRepaint();
-    if (entry && channel >= 0 && channel < shell::ServerEntry::kItems &&
-        entry->cameras[channel].viewIndex == slot_ && entry->cameras[channel].paneIndex == paneIndex) {
-        entry->cameras[channel].viewIndex = -1;
-        entry->cameras[channel].paneIndex = -1;
-    }
-    return state;
-}
-
-CVeyraPane::PaneState CVeyraPane::takeCamera(int paneIndex, QStringList* statusLines) {
-    PaneState state;
-    CPane* p = pane(paneIndex);
-    if (!p) return state;
-    const std::optional<PaneBinding> binding = p->binding();
-    state.hidden = p->cameraHidden();
-    state.disabled = p->cameraDisabled();
-    if (statusLines) *statusLines = p->statusLines();
-    if (paneIndex == audioPane_) {
-        state.sound = true;
-        context_.setSound(slot_, false);
-        setAudioPane(-1);
-    }
-    p->reset();
-    p->setBinding(std::nullopt);
-    p->setCameraAssigned(false);
-    p->requestRepaint();
-    if (binding) {
-        if (shell::ServerEntry* entry = context_.entryById(binding->entryId)) {
-            const int channel = binding->camera - 1;
-            if (channel >= 0 && channel < shell::ServerEntry::kItems &&
-                entry->cameras[channel].viewIndex == slot_ &&
-                entry->cameras[channel].paneIndex == paneIndex) {
-                entry->cameras[channel].viewIndex = -1;
-                entry->cameras[channel].paneIndex = -1;
-            }
-        }
-    }
-    return state;
-}
-
-void CVeyraPane::moveCamera(int fromPane, CVeyraPane& to, int toPane) {
-    CPane* source = pane(fromPane);
-    if (!source || !to.pane(toPane)) return;
-    const std::optional<PaneBinding> binding = source->binding();
-    const PaneState state = takeCamera(fromPane);
-    if (!binding) return;
-    if (shell::ServerEntry* entry = context_.entryById(binding->entryId))
-        to.putCamera(toPane, *entry, binding->camera - 1, state);
-}
-
-// ---------------------------------------------------------------- layout files
-
-bool CVeyraPane::loadLayoutFile(const QString& path, bool report) {
-    if (path.isEmpty()) return false;
-    const ViewLayoutFile::ReadResult file = ViewLayoutFile::read(path.toStdString());
-    if (!file.error.empty()) {
-        if (report) inform(fromStd(file.error));
-        return false;
-    }
-    if (!customLayouts_->validLayout(file.content.layout)) {
-        if (report)
-            inform(QStringLiteral("Invalid file format(layout %1)").arg(file.content.layout));
-        return false;
-    }
-    paneMgr_->setLayout(file.content.layout, 0);
-    std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-    for (const ViewLayoutFile::Assignment& a : file.content.panes) {
-        CPane* p = pane(a.pane);
-        shell::ServerEntry* entry = context_.entryByName(a.server);
-        if (!p || !entry) continue;
-        const int cameras = entry->session().hasServerInfo() ? entry->session().cameraCount()
-                                                              : shell::ServerEntry::kItems;
-        if (a.channel >= cameras) continue;
-        // The pane takes this camera: whatever it showed leaves it, and the
-        // camera leaves any pane of this view it was in.
-        if (p->binding()) emptyPane(a.pane);
-        shell::CameraItem& item = entry->cameras[a.channel];
-        if (item.viewIndex == slot_ && item.paneIndex >= 0 && item.paneIndex != a.pane)
-            takeCamera(item.paneIndex);
-        item.viewIndex = slot_;
-        item.paneIndex = a.pane;
-        if (entry->isLoggedIn()) {
-            // Connected already: show it now and ask for its stream.
-            const SocketClient* command = entry->session().command();
-            PaneState state;
-            if (command) {
-                const DVR::Config config = command->configuration();
-                state.hidden = config.users.isChannelHidden(entry->record().userName, a.channel);
-                if (const DVR::Camera* camera = config.camera(a.channel)) state.disabled = !camera->enable;
-            }
-            putCamera(a.pane, *entry, a.channel, state);
-            if (!state.hidden && entry->session().command())
-                entry->session().command()->sendLiveStart(static_cast<uint8_t>(a.channel + 1));
-        }
-    }
-    return true;
-}
-
-bool CVeyraPane::saveLayoutFile(const QString& path) {
-    ViewLayoutFile::Content content;
-    content.layout = paneMgr_->layout();
-    for (int i = 0; i < kPanes; ++i) {
-        CPane* p = pane(i);
-        if (!p->cameraAssigned() || !p->binding()) continue;
-        shell::ServerEntry* entry = context_.entryById(p->binding()->entryId);
-        if (!entry) continue;
-        content.panes.push_back({i, entry->name(), p->binding()->camera - 1});
-    }
-    return ViewLayoutFile::write(path.toStdString(), content);
+model::ServerEntry* CVeyraPane::entryOfPane(int paneIndex) const {
+    return cameras_.entryOfPane(paneIndex);
 }
 
 void CVeyraPane::loadLayoutCommand() {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("Open layout file..."), fromStd(context_.captureFolder()),
         QStringLiteral("Layout Files(*.txt)"));
-    loadLayoutFile(path, true);
+    if (path.isEmpty()) return;
+    QString error;
+    if (!cameras_.loadLayoutFile(path, &error)) inform(error);
 }
 
 void CVeyraPane::saveLayoutCommand() {
@@ -387,7 +213,7 @@ void CVeyraPane::saveLayoutCommand() {
                                                 QStringLiteral("Layout Files(*.txt)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) path += QStringLiteral(".txt");
-    if (!saveLayoutFile(path)) inform(QStringLiteral("Failed to save '%1'").arg(path));
+    if (!cameras_.saveLayoutFile(path)) inform(QStringLiteral("Failed to save '%1'").arg(path));
 }
 
 // ---------------------------------------------------------------- selection, sound
@@ -425,7 +251,7 @@ void CVeyraPane::paneDoubleClicked(int paneIndex) {
 void CVeyraPane::setAudioPane(int paneIndex) {
     audioPane_ = paneIndex;
     soundSink_.setAudioPane(paneIndex);
-    if (shell::ServerEntry* entry = recorderOf(paneIndex))
+    if (model::ServerEntry* entry = recorderOf(paneIndex))
         soundSink_.setModel(static_cast<int>(entry->session().serverInfo().modelCode));
     if (playback_) playback_->audioPaneChanged(paneIndex);
     updateAudioMarks();
@@ -450,7 +276,7 @@ void CVeyraPane::updateAudioMarks() {
 
 bool CVeyraPane::paneHasSound(int paneIndex) const {
     CPane* p = pane(paneIndex);
-    shell::ServerEntry* entry = recorderOf(paneIndex);
+    model::ServerEntry* entry = recorderOf(paneIndex);
     if (!p || !entry || !entry->isLoggedIn()) return false;
     int channel = 0;
     if (kind_ == Kind::kSearch) {
@@ -493,7 +319,7 @@ void CVeyraPane::audioOff() {
 
 void CVeyraPane::liveStart() {
     const int index = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(index);
+    model::ServerEntry* entry = entryOfPane(index);
     if (!entry || !entry->session().command()) return;
     const int camera = pane(index)->binding()->camera;
     if (pane(index)->cameraHidden()) return;
@@ -503,7 +329,7 @@ void CVeyraPane::liveStart() {
 
 void CVeyraPane::liveStop() {
     const int index = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(index);
+    model::ServerEntry* entry = entryOfPane(index);
     if (!entry || !entry->session().command()) return;
     entry->session().command()->sendLiveStop(static_cast<uint8_t>(pane(index)->binding()->camera));
     if (index == audioPane_ && soundOn_) context_.setSound(slot_, false);
@@ -520,124 +346,18 @@ void CVeyraPane::toggleDeinterlace() {
 
 // ---------------------------------------------------------------- snapshot, recording
 
-shell::ServerEntry* CVeyraPane::recorderOf(int paneIndex) const {
+model::ServerEntry* CVeyraPane::recorderOf(int paneIndex) const {
     if (kind_ == Kind::kSearch) return context_.entryById(searchEntryId_);
     return entryOfPane(paneIndex);
 }
 
-std::string CVeyraPane::serverNameOf(int paneIndex) const {
-    shell::ServerEntry* entry = recorderOf(paneIndex);
-    return entry ? entry->name() : std::string("DVR");
-}
+int CVeyraPane::recordingPane() const { return capture_->recordingPane(); }
 
-CPane* CVeyraPane::selectedPaneWithPicture(int* index) {
-    *index = selectedPaneIndex();
-    if (*index < 0) {
-        inform(QStringLiteral("No selected pane"));
-        return nullptr;
-    }
-    CPane* p = pane(*index);
-    if (!p->hasPicture()) {
-        inform(QStringLiteral("Not connected"));
-        return nullptr;
-    }
-    return p;
-}
+void CVeyraPane::snapshot() { capture_->snapshot(); }
 
-std::string CVeyraPane::capturePath(int paneIndex, const media::FrameInfo& info,
-                                    const char* extension) const {
-    return context_.captureFolder() + "/" +
-           CaptureName::make(serverNameOf(paneIndex), info.channel + 1, info.time) + extension;
-}
+void CVeyraPane::toggleRecording() { capture_->toggleRecording(); }
 
-void CVeyraPane::snapshot() {
-    int index = -1;
-    CPane* p = selectedPaneWithPicture(&index);
-    if (!p) return;
-    const media::FrameInfo info = p->frameInfo();
-    const std::string path = capturePath(index, info, ".bmp");
-    bool saved = false;
-    {
-        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-        saved = p->savePicture(path);
-    }
-    if (saved)
-        inform(QStringLiteral("Captured '%1'").arg(fromStd(path)));
-    else
-        inform(QStringLiteral("Failed to capture"));
-}
-
-void CVeyraPane::toggleRecording() {
-    if (recordingPane_ >= 0) {
-        if (selectedPaneIndex() != recordingPane_) {
-            inform(QStringLiteral("Failed to save avi file"));
-            return;
-        }
-        stopRecording(true);
-        return;
-    }
-    int index = -1;
-    CPane* p = selectedPaneWithPicture(&index);
-    if (!p) return;
-    const media::FrameInfo info = p->frameInfo();
-    const uint16_t coding = p->framePath().coding();
-    std::optional<int> rate;
-    if (kind_ == Kind::kSearch) {
-        rate = info.ips;
-    } else if (shell::ServerEntry* entry = entryOfPane(index); entry && entry->isLoggedIn()) {
-        const SocketClient* command = entry->session().command();
-        const int cameraRate = command ? command->cameraValue(info.channel) : 0;
-        rate = media::recordingRateCode(coding, cameraRate, info.ips);
-    }
-    if (!rate) {
-        inform(QStringLiteral("Failed to save avi file"));
-        return;
-    }
-    const std::string path = capturePath(index, info, ".avi");
-    bool started = false;
-    {
-        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
-        started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate);
-    }
-    if (!started) {
-        inform(QStringLiteral("Failed to open '%1'").arg(fromStd(path)));
-        return;
-    }
-    recordingPane_ = index;
-    recordingWatch_->start();
-    inform(QStringLiteral("AVI Start"));
-}
-
-bool CVeyraPane::stopRecording(bool report) {
-    if (recordingPane_ < 0) return true;
-    bool clean = false;
-    {
-        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-        CPane* p = pane(recordingPane_);
-        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
-        clean = recorder_.stop();
-    }
-    recordingPane_ = -1;
-    recordingWatch_->stop();
-    if (report) inform(clean ? QStringLiteral("AVI Stop") : QStringLiteral("Failed to save avi file"));
-    return clean;
-}
-
-void CVeyraPane::checkRecording() {
-    if (recordingPane_ < 0 || recorder_.isRecording()) return;
-    // The writer ended the recording by itself: a write failed. The file
-    // holds what reached the disk.
-    const std::optional<media::PaneRecorder::Failure> failure = recorder_.failure();
-    std::vector<std::string> files = recorder_.files();
-    stopRecording(false);
-    const QString text =
-        failure ? fromStd(media::PaneRecorder::failureText(*failure))
-                : QStringLiteral("Recording stopped: the file could not be written (%1)")
-                      .arg(files.empty() ? QString() : fromStd(files.back()));
-    emit recordingFailed(text);
-    inform(text);
-}
+bool CVeyraPane::stopRecording(bool report) { return capture_->stopRecording(report); }
 
 void CVeyraPane::closeView() {
     if (!paneMgr_) return;
@@ -677,7 +397,7 @@ void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
     screen->addAction(QStringLiteral("Original"), this, [this] { paneMgr_->setScreenMode(3); });
 
     const int selected = selectedPaneIndex();
-    shell::ServerEntry* entry = entryOfPane(selected);
+    model::ServerEntry* entry = entryOfPane(selected);
     QMenu* live = menu.addMenu(QStringLiteral("Live"));
     bool requested = false;
     if (entry && entry->session().command())
@@ -760,7 +480,7 @@ int CVeyraPane::paneAt(const QPoint& pos) const {
 }
 
 void CVeyraPane::dragEnterEvent(QDragEnterEvent* event) {
-    if (kind_ == Kind::kLive && event->mimeData()->hasFormat(QString::fromLatin1(kServerItemMime)))
+    if (kind_ == Kind::kLive && event->mimeData()->hasFormat(QString::fromLatin1(model::ServerItemDrag::kMime)))
         event->acceptProposedAction();
 }
 
@@ -775,5 +495,5 @@ void CVeyraPane::dropEvent(QDropEvent* event) {
     const int index = paneAt(event->position().toPoint());
     if (index < 0) return;
     event->acceptProposedAction();
-    emit serverItemDropped(slot_, index, event->mimeData()->data(QString::fromLatin1(kServerItemMime)));
+    emit serverItemDropped(slot_, index, event->mimeData()->data(QString::fromLatin1(model::ServerItemDrag::kMime)));
 }

@@ -7,14 +7,15 @@
 #include <memory>
 #include <mutex>
 
+#include "display/ViewCameras.h"
 #include "media/CDataHdr.h"
 #include "media/DecodeLock.h"
 #include "media/LatenessGate.h"
 #include "media/PaneFramePath.h"
-#include "media/AsyncRecorder.h"
 #include "media/PaneSoundSink.h"
 
 class SearchPlayback;
+class ViewCapture;
 
 class CPane;
 class CPaneLayoutMgr;
@@ -26,36 +27,27 @@ class QTimer;
 class QToolBar;
 class ViewContext;
 
-namespace shell {
+namespace model {
 class ServerEntry;
 }
 
 // A view that shows video: the live view of a monitor, or a search view that
 // plays a recorder's archive. It owns a pane manager with 98 panes (each with
 // its own frame path), the layout toolbar, the pane commands and context
-// menu, BMP snapshots, the AVI recording of one pane, the audio pane, the
-// layout files and the operations that put cameras into panes and take them
-// out again.
+// menu, the audio pane and the live requests of its panes. The operations
+// that put cameras into panes and the layout files are its `cameras()`; BMP
+// snapshots and the AVI recording of one pane its `ViewCapture`.
 //
 // Threads: everything runs on the user-interface thread except putFrame,
 // which the connection threads (live frames) and the playback thread call.
-// The camera operations change pane bindings and camera items: their callers
-// hold the decode lock around them, as frame routing reads both under it.
 class CVeyraPane : public QWidget {
     Q_OBJECT
 
   public:
     enum class Kind { kLive = 0, kSearch = 1 };
     static constexpr int kPanes = 98;
-    // What the server tree drags: "ENTRY KIND INDEX" (see ServerTree's kinds).
-    static constexpr const char* kServerItemMime = "application/x-veyra-server-item";
 
-    // The flags a camera takes into a pane.
-    struct PaneState {
-        bool hidden = false;
-        bool disabled = false;
-        bool sound = false;
-    };
+    using PaneState = ViewCameras::PaneState;
 
     CVeyraPane(Kind kind, ViewContext& context, QWidget* parent = nullptr);
     ~CVeyraPane() override;
@@ -71,6 +63,7 @@ class CVeyraPane : public QWidget {
     void setMonitorIndex(int index);
 
     CPaneMgr& paneMgr() { return *paneMgr_; }
+    const CPaneLayoutMgr& customLayouts() const { return *customLayouts_; }
     CPane* pane(int index) const;
 
     // A connection thread (live frames), with the decode lock held in
@@ -101,25 +94,8 @@ class CVeyraPane : public QWidget {
         std::function<void(int viewSlot, int paneIndex, const CDataHdr&, media::FrameOutcome)>;
     static void setFrameObserver(FrameObserver observer);
 
-    // Camera pane operations (user-interface thread, decode lock held).
-    // Puts the entry's camera `channel` into the pane. False when the pane
-    // does not exist.
-    bool putCamera(int paneIndex, shell::ServerEntry& entry, int channel, const PaneState& state,
-                   const QStringList& statusLines = {});
-    // Empties the pane: stops the camera's live stream unless the pane is
-    // disabled or a map video window still shows the camera; reports the
-    // flags the pane had.
-    PaneState emptyPane(int paneIndex);
-    // Takes the camera out of the pane without stopping its stream (it moves
-    // elsewhere); the flags and status lines it had.
-    PaneState takeCamera(int paneIndex, QStringList* statusLines = nullptr);
-    // Moves the camera of `fromPane` into `toPane` of `to` (no live request).
-    void moveCamera(int fromPane, CVeyraPane& to, int toPane);
-
-    // Loads a layout file: the layout, and the cameras of the servers it
-    // names assigned to its panes. `report` shows failures to the user.
-    bool loadLayoutFile(const QString& path, bool report);
-    bool saveLayoutFile(const QString& path);
+    // Putting cameras into panes and taking them out; layout files.
+    ViewCameras& cameras() { return cameras_; }
 
     // The caption switches and the camera-name colour of the options.
     void applyOptions();
@@ -131,7 +107,7 @@ class CVeyraPane : public QWidget {
     void setSoundState(bool on);
 
     // Recording: the pane being recorded, -1 none.
-    int recordingPane() const { return recordingPane_; }
+    int recordingPane() const;
     // Finishes the recording (a readable file); true when it ended cleanly.
     bool stopRecording(bool report);
     // The pane of the selected pane index, or -1.
@@ -156,7 +132,10 @@ class CVeyraPane : public QWidget {
     void saveLayoutCommand();
 
     // The entry whose camera the pane shows, or null.
-    shell::ServerEntry* entryOfPane(int paneIndex) const;
+    model::ServerEntry* entryOfPane(int paneIndex) const;
+    // The recorder whose pictures the pane shows: a search view's own, else
+    // the entry of the pane's camera; null when none.
+    model::ServerEntry* recorderOf(int paneIndex) const;
 
   signals:
     // A pane was clicked (or chosen by keyboard): the main window's active view and pane.
@@ -181,20 +160,8 @@ class CVeyraPane : public QWidget {
     void paneDoubleClicked(int paneIndex);
     void layoutChosen(int index);
     void setGridLayout(int n);
-    void checkRecording();
     bool paneHasSound(int paneIndex) const;
     void updateAudioMarks();
-    std::string serverNameOf(int paneIndex) const;
-    // The selected pane when it shows a picture, with its index; else null,
-    // and the user has been told why ("No selected pane", "Not connected").
-    CPane* selectedPaneWithPicture(int* index);
-    // Where a capture of the pane's picture goes: the capture folder, the
-    // server, camera and time of the picture, and the extension.
-    std::string capturePath(int paneIndex, const media::FrameInfo& info,
-                            const char* extension) const;
-    // The recorder whose pictures the pane shows: a search view's own, else
-    // the entry of the pane's camera; null when none.
-    shell::ServerEntry* recorderOf(int paneIndex) const;
     void inform(const QString& text);
     // The pane under a point of this view (its first shown pane up to 97), or -1.
     int paneAt(const QPoint& pos) const;
@@ -210,11 +177,10 @@ class CVeyraPane : public QWidget {
     std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;
-    media::AsyncRecorder recorder_;  // writes the file on its own thread
-    int recordingPane_ = -1;  // user-interface thread
+    std::unique_ptr<ViewCapture> capture_;
+    ViewCameras cameras_;
     int audioPane_ = -1;      // user-interface thread
     bool soundOn_ = false;    // user-interface thread
-    QTimer* recordingWatch_ = nullptr;
     int searchEntryId_ = -1;                    // a search view's recorder
     std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread
 

@@ -6,10 +6,10 @@ class QMenu;
 class SoundOutput;
 class ViewTable;
 
-namespace shell {
+namespace model {
 class ServerEntry;
 struct PaneOptions;
-}  // namespace shell
+}  // namespace model
 
 // What a view needs from the program around it (the main window implements
 // it): the server entries, the view table, the options, the data folder and
@@ -20,10 +20,10 @@ class ViewContext {
 
     virtual ViewTable& viewTable() = 0;
     // The entry with that id / exactly that name, or null.
-    virtual shell::ServerEntry* entryById(int id) = 0;
-    virtual shell::ServerEntry* entryByName(const std::string& name) = 0;
+    virtual model::ServerEntry* entryById(int id) = 0;
+    virtual model::ServerEntry* entryByName(const std::string& name) = 0;
 
-    virtual const shell::PaneOptions& paneOptions() const = 0;
+    virtual const model::PaneOptions& paneOptions() const = 0;
     // Changes the Deinterlace option and saves options.ini; false (reported
     // to the user by the caller) when the file cannot be written.
     virtual bool setDeinterlace(bool on) = 0;

@@ -4,7 +4,7 @@
 
 #include "display/CVeyraPane.h"
 #include "display/MapFrameSlot.h"
-#include "shell/ServerEntry.h"
+#include "model/ServerEntry.h"
 
 ViewTable::ViewTable() = default;
 
@@ -87,7 +87,7 @@ void ViewTable::setMonitorFrame(int index, QWidget* frame) {
     if (index >= 0 && index < kMonitorSlots) monitors_[index] = frame;
 }
 
-void ViewTable::routeLiveFrame(const shell::ServerEntry& entry, uint16_t codec,
+void ViewTable::routeLiveFrame(const model::ServerEntry& entry, uint16_t codec,
                                const CDataHdr& header, uint8_t* payload, size_t size) {
     if (size == 0) return;
     {
@@ -96,9 +96,9 @@ void ViewTable::routeLiveFrame(const shell::ServerEntry& entry, uint16_t codec,
             if (m) m->routeLiveFrame(entry.id(), codec, header, payload, size);
     }
     const int channel = header.ch();
-    if (channel < 0 || channel >= shell::ServerEntry::kItems) return;
+    if (channel < 0 || channel >= model::ServerEntry::kItems) return;
     std::unique_lock<media::DecodeMutex> decodeHeld(media::decodeLock());
-    const shell::CameraItem& camera = entry.cameras[channel];
+    const model::CameraItem& camera = entry.cameras[channel];
     CVeyraPane* v = view(camera.viewIndex);
     if (!v) return;
     v->putFrame(camera.paneIndex, codec, header, payload, size, decodeHeld);

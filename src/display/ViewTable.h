@@ -13,7 +13,7 @@ class CVeyraPane;
 class MapFrameSlot;
 class QWidget;
 
-namespace shell {
+namespace model {
 class ServerEntry;
 }
 
@@ -62,7 +62,7 @@ class ViewTable {
     // A connection thread: a live frame of the entry: first to every map
     // frame, then, under the decode lock, to the live view pane that shows
     // the camera of the frame's channel.
-    void routeLiveFrame(const shell::ServerEntry& entry, uint16_t codec, const CDataHdr& header,
+    void routeLiveFrame(const model::ServerEntry& entry, uint16_t codec, const CDataHdr& header,
                         uint8_t* payload, size_t size);
 
   private:

@@ -21,10 +21,9 @@
 #include "emap/MapItemLook.h"
 #include "emap/MapText.h"
 #include "emap/MapWindows.h"
-#include "shell/CMainFrame.h"
-#include "shell/ConnectionController.h"
-#include "shell/PaneOptions.h"
-#include "shell/ServerEntry.h"
+#include "emap/MapContext.h"
+#include "model/PaneOptions.h"
+#include "model/ServerEntry.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -60,7 +59,7 @@ QString itemName(const DVR::Config& config, MapItemType type, int number) {
 }  // namespace
 
 CMapFrame::CMapFrame(MapWindows& windows, QWidget* parent)
-    : QWidget(parent), windows_(windows), main_(windows.main()) {
+    : QWidget(parent), windows_(windows), main_(windows.context()) {
     setObjectName(QStringLiteral("mapFrame"));
     setWindowIcon(ui::icon(QStringLiteral("map-frame")));
     view_ = new CMapView(*this, this);
@@ -166,7 +165,7 @@ void CMapFrame::refreshItemViews() {
             for (const auto& item : current_->items(type)) {
                 ItemView v;
                 v.item = item.get();
-                shell::ServerEntry* entry = main_.entryById(item->entryId);
+                model::ServerEntry* entry = main_.entryById(item->entryId);
                 if (entry) {
                     v.server = fromStd(entry->name());
                     v.loggedIn = entry->isLoggedIn() && entry->hasCommandConnection();
@@ -189,11 +188,11 @@ void CMapFrame::refreshItemViews() {
                             break;
                         }
                         case MapItemType::kAlarmIn:
-                            v.active = n < shell::ServerEntry::kItems &&
+                            v.active = n < model::ServerEntry::kItems &&
                                        entry->alarmInputs[static_cast<size_t>(n)].active;
                             break;
                         case MapItemType::kAlarmOut:
-                            v.active = n < shell::ServerEntry::kItems &&
+                            v.active = n < model::ServerEntry::kItems &&
                                        entry->alarmOutputs[static_cast<size_t>(n)].active;
                             break;
                     }
@@ -277,9 +276,9 @@ void CMapFrame::activateItem(CMapBaseItem* item) {
         return;
     }
     if (item->type() == MapItemType::kAlarmOut && v->loggedIn) {
-        shell::ServerEntry* entry = main_.entryById(item->entryId);
+        model::ServerEntry* entry = main_.entryById(item->entryId);
         SocketClient* command = entry ? entry->session().command() : nullptr;
-        if (!command || item->number >= shell::ServerEntry::kItems || item->number > 255) return;
+        if (!command || item->number >= model::ServerEntry::kItems || item->number > 255) return;
         const bool on = entry->alarmOutputs[static_cast<size_t>(item->number)].active;
         command->sendAlarmOutSet(static_cast<uint8_t>(item->number), !on);
     }
@@ -328,7 +327,7 @@ void CMapFrame::showMapMenu(const QPoint& globalPos) {
     QMenu* add = menu.addMenu(QStringLiteral("&Add Item"));
     add->setEnabled(current_ != nullptr);
     const QPoint at = view_->toPicture(view_->viewport()->mapFromGlobal(globalPos));
-    for (const auto& e : main_.controller().entries()) {
+    for (model::ServerEntry* e : main_.serverEntries()) {
         if (!e->isLoggedIn() || !e->hasCommandConnection()) continue;
         const DVR::Config config = e->session().command()->configuration();
         const protocol::ModelCounts counts = e->session().counts();
@@ -343,7 +342,7 @@ void CMapFrame::showMapMenu(const QPoint& globalPos) {
                       {"AlarmOut", MapItemType::kAlarmOut, counts.alarmOutputs}};
         for (const auto& g : groups) {
             QMenu* sub = server->addMenu(QString::fromLatin1(g.title));
-            for (int i = 0; i < std::min(g.count, shell::ServerEntry::kItems); ++i) {
+            for (int i = 0; i < std::min(g.count, model::ServerEntry::kItems); ++i) {
                 const MapItemType type = g.type;
                 sub->addAction(itemName(config, type, i), this, [this, id, type, i, at] {
                     if (CMapBaseItem* item = addServerItem(id, type, i, at))

@@ -8,7 +8,7 @@
 #include "display/MapFrameSlot.h"
 #include "emap/CMapGroup.h"
 
-class CMainFrame;
+class MapContext;
 class CMapPane;
 class CMapView;
 class MapWindows;
@@ -150,7 +150,7 @@ class CMapFrame : public QWidget, public MapFrameSlot {
     QString chooseImage(const QString& current);
 
     MapWindows& windows_;
-    CMainFrame& main_;
+    MapContext& main_;
     int slot_ = -1;
     int monitor_ = 0;
     CMapGroup group_;

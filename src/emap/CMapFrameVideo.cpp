@@ -10,9 +10,8 @@
 #include "emap/CMapPane.h"
 #include "emap/CMapView.h"
 #include "emap/MapWindows.h"
-#include "shell/CMainFrame.h"
-#include "shell/ConnectionController.h"
-#include "shell/ServerEntry.h"
+#include "emap/MapContext.h"
+#include "model/ServerEntry.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ QString fromStd(const std::string& text) {
 
 // The live view's rule for a camera's sound: models 1 to 3 by the camera's
 // audio switch, 4 to 9 by its audio channel being one the recorder has.
-bool cameraHasSound(shell::ServerEntry& entry, const DVR::Config& config, int channel) {
+bool cameraHasSound(model::ServerEntry& entry, const DVR::Config& config, int channel) {
     const uint32_t model = entry.session().serverInfo().modelCode;
     const DVR::Camera* camera = config.camera(channel);
     if (model >= 1 && model <= 3) return camera && camera->audioEnable;
@@ -47,9 +46,9 @@ std::vector<CMapPane*> CMapFrame::videoWindows() const {
 }
 
 CMapPane* CMapFrame::openVideo(int entryId, int channel) {
-    shell::ServerEntry* entry = main_.entryById(entryId);
+    model::ServerEntry* entry = main_.entryById(entryId);
     if (!entry || !entry->isLoggedIn() || !entry->hasCommandConnection()) return nullptr;
-    if (channel < 0 || channel >= shell::ServerEntry::kItems) return nullptr;
+    if (channel < 0 || channel >= model::ServerEntry::kItems) return nullptr;
     if (CMapPane* open = videoWindow(entryId, channel)) return open;
     SocketClient* command = entry->session().command();
     const DVR::Config config = command->configuration();
@@ -79,7 +78,7 @@ CMapPane* CMapFrame::openVideo(int entryId, int channel) {
     w->raise();
     selectVideo(w);
     // A channel the login user may not see is never requested.
-    if (!ConnectionController::isChannelHidden(*entry, channel))
+    if (!entry->isChannelHidden(channel))
         command->sendLiveStart(static_cast<uint8_t>(channel + 1));
     return w;
 }
@@ -104,7 +103,7 @@ void CMapFrame::closeVideo(CMapPane* window, bool releaseStream) {
     if (releaseStream) {
         // The stream goes on while another map frame or a live pane shows
         // the camera.
-        shell::ServerEntry* entry = main_.entryById(window->entryId());
+        model::ServerEntry* entry = main_.entryById(window->entryId());
         SocketClient* command = entry ? entry->session().command() : nullptr;
         if (command && entry->isLoggedIn() &&
             !windows_.cameraShownElsewhere(window->entryId(), window->channel()))
@@ -141,7 +140,7 @@ bool CMapFrame::showsCamera(int entryId, int channel) const {
 }
 
 void CMapFrame::updateVideoState(CMapPane* w) {
-    shell::ServerEntry* entry = main_.entryById(w->entryId());
+    model::ServerEntry* entry = main_.entryById(w->entryId());
     if (!entry) return;
     SocketClient* command = entry->session().command();
     const bool loggedIn = entry->isLoggedIn() && command;

@@ -12,8 +12,9 @@
 #include "display/CPane.h"
 #include "display/CaptureName.h"
 #include "media/PaneRecorder.h"
-#include "shell/CMainFrame.h"
-#include "shell/ServerEntry.h"
+#include "display/ViewContext.h"
+#include "model/PaneOptions.h"
+#include "model/ServerEntry.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -36,7 +37,7 @@ QToolButton* barButton(QWidget* parent, const QString& text, const QString& tip)
 
 }  // namespace
 
-CMapPane::CMapPane(CMainFrame& main, int entryId, int channel, bool pal, QWidget* parent)
+CMapPane::CMapPane(ViewContext& main, int entryId, int channel, bool pal, QWidget* parent)
     : QFrame(parent),
       main_(main),
       entryId_(entryId),
@@ -194,7 +195,7 @@ void CMapPane::inform(const QString& text) {
 }
 
 void CMapPane::snapshot() {
-    shell::ServerEntry* entry = main_.entryById(entryId_);
+    model::ServerEntry* entry = main_.entryById(entryId_);
     if (!entry || !entry->isLoggedIn()) {
         inform(QStringLiteral("No Live Pane."));
         return;
@@ -229,7 +230,7 @@ void CMapPane::toggleRecording() {
         inform(clean ? QStringLiteral("AVI Stop") : QStringLiteral("Failed to save avi file"));
         return;
     }
-    shell::ServerEntry* entry = main_.entryById(entryId_);
+    model::ServerEntry* entry = main_.entryById(entryId_);
     if (!entry || !entry->isLoggedIn()) {
         inform(QStringLiteral("No Live Pane."));
         return;

@@ -10,7 +10,7 @@
 #include "media/PaneSoundSink.h"
 
 class CPane;
-class CMainFrame;
+class ViewContext;
 class QLabel;
 class QSizeGrip;
 class QTimer;
@@ -35,7 +35,7 @@ class CMapPane : public QFrame {
     static constexpr int kNtscHeight = 240;
 
     // `pal`: the recorder's video standard (picture 288 high, else 240).
-    CMapPane(CMainFrame& main, int entryId, int channel, bool pal, QWidget* parent);
+    CMapPane(ViewContext& main, int entryId, int channel, bool pal, QWidget* parent);
     ~CMapPane() override;
 
     int entryId() const { return entryId_; }
@@ -97,7 +97,7 @@ class CMapPane : public QFrame {
     void checkRecording();
     void updateButtons();
 
-    CMainFrame& main_;
+    ViewContext& main_;
     const int entryId_;
     const int channel_;
     QWidget* bar_ = nullptr;

@@ -15,9 +15,8 @@
 #include "emap/CMapPane.h"
 #include "emap/CMapThumbnailWnd.h"
 #include "emap/MapItemLook.h"
-#include "shell/CMainFrame.h"
-#include "shell/CServerListPane.h"
-#include "shell/PaneOptions.h"
+#include "model/ServerItemDrag.h"
+#include "model/PaneOptions.h"
 #include "ui/Style.h"
 
 namespace {
@@ -33,24 +32,21 @@ struct DroppedItem {
 };
 
 std::optional<DroppedItem> droppedItem(const QMimeData* mime) {
-    const QString format = QString::fromLatin1(CVeyraPane::kServerItemMime);
+    const QString format = QString::fromLatin1(model::ServerItemDrag::kMime);
     if (!mime || !mime->hasFormat(format)) return std::nullopt;
-    const QList<QByteArray> parts = mime->data(format).split(' ');
-    if (parts.size() != 3) return std::nullopt;
-    bool ok[3] = {false, false, false};
+    const auto drag = model::ServerItemDrag::decode(mime->data(format).toStdString());
+    if (!drag) return std::nullopt;
     DroppedItem d;
-    d.entryId = parts[0].toInt(&ok[0]);
-    const int kind = parts[1].toInt(&ok[1]);
-    d.number = parts[2].toInt(&ok[2]);
-    if (!ok[0] || !ok[1] || !ok[2] || d.number < 0) return std::nullopt;
-    switch (kind) {
-        case ServerTree::kCamera:
+    d.entryId = drag->entryId;
+    d.number = drag->index;
+    switch (drag->kind) {
+        case model::ServerItemDrag::kCamera:
             d.type = MapItemType::kCamera;
             break;
-        case ServerTree::kAlarmIn:
+        case model::ServerItemDrag::kAlarmIn:
             d.type = MapItemType::kAlarmIn;
             break;
-        case ServerTree::kAlarmOut:
+        case model::ServerItemDrag::kAlarmOut:
             d.type = MapItemType::kAlarmOut;
             break;
         default:

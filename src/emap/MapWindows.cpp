@@ -1,12 +1,9 @@
 #include "emap/MapWindows.h"
 
 #include <QAction>
-#include <QDockWidget>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QToolBar>
 #include <algorithm>
 
 #include "display/CPane.h"
@@ -15,10 +12,8 @@
 #include "emap/CMapFrame.h"
 #include "emap/CMapListPane.h"
 #include "emap/CMapView.h"
-#include "shell/CMainFrame.h"
-#include "shell/ConnectionController.h"
-#include "shell/DockIds.h"
-#include "shell/ServerEntry.h"
+#include "emap/MapContext.h"
+#include "model/DockIds.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -27,35 +22,6 @@ static void initEmapResources() {
 }
 
 namespace {
-
-// The server entries of the connection controller, as the group file sees them.
-class ControllerServers : public MapServers {
-  public:
-    explicit ControllerServers(ConnectionController& c) : c_(c) {}
-    bool empty() const override { return c_.entries().empty(); }
-    int idOf(const std::string& name) const override {
-        const shell::ServerEntry* e = c_.entryByName(name);
-        return e ? e->id() : -1;
-    }
-    std::string nameOf(int entryId) const override {
-        const shell::ServerEntry* e = c_.entry(entryId);
-        return e ? e->name() : std::string();
-    }
-    Limits limits(int entryId) const override {
-        Limits l;
-        const shell::ServerEntry* e = c_.entry(entryId);
-        if (!e) return l;
-        const protocol::ModelCounts counts = e->session().counts();
-        if (!counts.known) return l;
-        l.cameras = std::min(counts.cameras, shell::ServerEntry::kItems);
-        l.alarmInputs = std::min(counts.alarmInputs, shell::ServerEntry::kItems);
-        l.alarmOutputs = std::min(counts.alarmOutputs, shell::ServerEntry::kItems);
-        return l;
-    }
-
-  private:
-    ConnectionController& c_;
-};
 
 // Closing a map frame's window closes the frame (and frees its slot).
 class SubWindowCloser : public QObject {
@@ -78,10 +44,8 @@ class SubWindowCloser : public QObject {
 
 }  // namespace
 
-MapWindows::MapWindows(CMainFrame& main)
-    : QObject(&main),
-      main_(main),
-      servers_(std::make_unique<ControllerServers>(main.controller())) {
+MapWindows::MapWindows(MapContext& context, std::unique_ptr<MapServers> servers, QObject* parent)
+    : QObject(parent), context_(context), servers_(std::move(servers)) {
     setObjectName(QStringLiteral("mapWindows"));
     initEmapResources();
 
@@ -91,54 +55,32 @@ MapWindows::MapWindows(CMainFrame& main)
     mapAction_->setToolTip(QStringLiteral("New map window"));
     mapAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(mapAction_, &QAction::triggered, this, [this] { newMapFrame(); });
-    if (QAction* fullScreen = main.action(QStringLiteral("FullScreen"))) {
-        for (QObject* o : fullScreen->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(o)) menu->insertAction(fullScreen, mapAction_);
-    }
-    if (auto* tools = main.findChild<QToolBar*>(QStringLiteral("mainToolbar"))) {
-        tools->addSeparator();
-        tools->addAction(mapAction_);
-    }
-    main.addAction(mapAction_);
-
-    main.setDockFactory(DockIds::kMap, [this] {
-        auto* pane = new CMapListPane(*this);
-        pane->showGroup(activeFrame());
-        return pane;
-    });
-
-    connect(main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (!sub) return;
-        if (auto* frame = qobject_cast<CMapFrame*>(sub->widget())) activate(frame);
-    });
-
-    ConnectionController& c = main.controller();
-    auto repaint = [this](int) { forEachFrame([](CMapFrame& f) { f.refreshItemViews(); }); };
-    connect(&c, &ConnectionController::entryStateChanged, this, repaint);
-    connect(&c, &ConnectionController::entryConfigured, this, repaint);
-    connect(&c, &ConnectionController::entryReleased, this, repaint);
-    // A renamed server: names on the maps and in the video windows follow.
-    connect(&c, &ConnectionController::entryChanged, this, repaint);
-    connect(&c, &ConnectionController::alarmInputChanged, this,
-            [repaint](int id, int, bool) { repaint(id); });
-    connect(&c, &ConnectionController::alarmOutputChanged, this,
-            [repaint](int id, int, bool) { repaint(id); });
-    connect(&c, &ConnectionController::listReset, this,
-            [this] { forEachFrame([](CMapFrame& f) { f.refreshItemViews(); }); });
-    // A deleted server's items leave every map.
-    connect(&c, &ConnectionController::entryRemoved, this,
-            [this](int id) { forEachFrame([id](CMapFrame& f) { f.removeEntry(id); }); });
-    connect(&main, &CMainFrame::soundChanged, this,
-            [this] { forEachFrame([](CMapFrame& f) { f.updateSound(); }); });
-    connect(&main, &CMainFrame::closingViews, this, &MapWindows::closeAll);
 }
 
 MapWindows::~MapWindows() {
     closeAll();
 }
 
-MapWindows* MapWindows::of(const CMainFrame& main) {
-    return main.findChild<MapWindows*>(QStringLiteral("mapWindows"), Qt::FindDirectChildrenOnly);
+MapWindows* MapWindows::of(const QObject& mainWindow) {
+    return mainWindow.findChild<MapWindows*>(QStringLiteral("mapWindows"),
+                                             Qt::FindDirectChildrenOnly);
+}
+
+void MapWindows::refreshItemViews() {
+    forEachFrame([](CMapFrame& f) { f.refreshItemViews(); });
+}
+
+void MapWindows::removeEntry(int entryId) {
+    forEachFrame([entryId](CMapFrame& f) { f.removeEntry(entryId); });
+}
+
+void MapWindows::updateSound() {
+    forEachFrame([](CMapFrame& f) { f.updateSound(); });
+}
+
+void MapWindows::subWindowActivated(QMdiSubWindow* sub) {
+    if (!sub) return;
+    if (auto* frame = qobject_cast<CMapFrame*>(sub->widget())) activate(frame);
 }
 
 void MapWindows::forEachFrame(const std::function<void(CMapFrame&)>& fn) const {
@@ -158,27 +100,28 @@ CMapFrame* MapWindows::activeFrame() const {
 }
 
 CMapListPane* MapWindows::listPane() const {
-    return qobject_cast<CMapListPane*>(main_.dockContent(DockIds::kMap));
+    return qobject_cast<CMapListPane*>(context_.dockContent(DockIds::kMap));
 }
 
-void MapWindows::showMapPane() {
-    if (QDockWidget* d = main_.dock(DockIds::kMap)) {
-        d->show();
-        d->raise();
-    }
+CMapListPane* MapWindows::makeListPane() {
+    auto* pane = new CMapListPane(*this);
+    pane->showGroup(activeFrame());
+    return pane;
 }
+
+void MapWindows::showMapPane() { context_.raiseDock(DockIds::kMap); }
 
 CMapFrame* MapWindows::newMapFrame() {
     int monitor = 0;
     if (chooseMonitor) {
-        monitor = chooseMonitor(&main_);
+        monitor = chooseMonitor(context_.mdiArea()->window());
         if (monitor < 0) return nullptr;
     }
     auto* frame = new CMapFrame(*this);
-    const int slot = main_.viewTable().addMapFrame(frame);
+    const int slot = context_.viewTable().addMapFrame(frame);
     if (slot < 0) {
         delete frame;
-        Prompt::current().inform(&main_, QStringLiteral("Any more can not create the map frame."));
+        Prompt::current().inform(context_.mdiArea()->window(), QStringLiteral("Any more can not create the map frame."));
         return nullptr;
     }
     frame->setSlot(slot);
@@ -194,7 +137,7 @@ CMapFrame* MapWindows::newMapFrame() {
 
 void MapWindows::placeInMainWindow(CMapFrame* frame) {
     frame->setMonitor(0);
-    QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(frame);
+    QMdiSubWindow* sub = context_.mdiArea()->addSubWindow(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(ui::icon(QStringLiteral("map-frame")));
     sub->setWindowTitle(frame->title());
@@ -204,7 +147,7 @@ void MapWindows::placeInMainWindow(CMapFrame* frame) {
         sub->setWindowTitle(title);
         sub->setAccessibleName(title);
     });
-    if (main_.mdiArea()->subWindowList().size() == 1)
+    if (context_.mdiArea()->subWindowList().size() == 1)
         sub->showMaximized();
     else
         sub->show();
@@ -214,14 +157,14 @@ void MapWindows::activate(CMapFrame* frame) {
     if (!frame) return;
     const bool changed = active_ != frame;
     active_ = frame;
-    if (main_.viewTable().activeMap != frame->slot()) {
-        main_.activateMapFrame(frame->slot());
-        if (frame->hasSoundingWindow()) main_.setSound(-1, true);
+    if (context_.viewTable().activeMap != frame->slot()) {
+        context_.activateMapFrame(frame->slot());
+        if (frame->hasSoundingWindow()) context_.setSound(-1, true);
     }
     if (frame->monitor() == 0) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(frame->parentWidget());
-            sub && main_.mdiArea()->activeSubWindow() != sub)
-            main_.mdiArea()->setActiveSubWindow(sub);
+            sub && context_.mdiArea()->activeSubWindow() != sub)
+            context_.mdiArea()->setActiveSubWindow(sub);
     }
     CMapListPane* list = listPane();
     if (list && (changed || list->owner() != frame)) list->showGroup(frame);
@@ -243,8 +186,8 @@ void MapWindows::groupSaved(CMapFrame* saver) {
 }
 
 bool MapWindows::cameraShownElsewhere(int entryId, int channel) const {
-    if (main_.viewTable().mapShowsCamera(entryId, channel)) return true;
-    for (CVeyraPane* v : main_.viewTable().views()) {
+    if (context_.viewTable().mapShowsCamera(entryId, channel)) return true;
+    for (CVeyraPane* v : context_.viewTable().views()) {
         if (v->isSearchView()) continue;
         for (int i = 0; i < CVeyraPane::kPanes; ++i) {
             const auto binding = v->pane(i)->binding();
@@ -261,7 +204,7 @@ void MapWindows::closeFrame(CMapFrame* frame) {
     if (it == frames_.end()) return;
     frames_.erase(it);
     // No live frame is routed to it from here on.
-    main_.viewTable().removeMapFrame(frame->slot());
+    context_.viewTable().removeMapFrame(frame->slot());
     frame->closeAllVideo(true);
     if (active_ == frame) active_ = nullptr;
     if (CMapListPane* list = listPane(); list && list->owner() == frame) list->showGroup(active_);
@@ -270,7 +213,7 @@ void MapWindows::closeFrame(CMapFrame* frame) {
     auto* sub = qobject_cast<QMdiSubWindow*>(host);
     if (sub) {
         sub->setWidget(nullptr);
-        main_.mdiArea()->removeSubWindow(sub);
+        context_.mdiArea()->removeSubWindow(sub);
     }
     delete frame;
     // Out of the area it has no parent: it goes now (closing also runs
@@ -282,8 +225,4 @@ void MapWindows::closeAll() {
     for (CMapFrame* f : frames())
         closeFrame(f);
     frames_.clear();
-}
-
-void installEmap(CMainFrame& main) {
-    new MapWindows(main);
 }

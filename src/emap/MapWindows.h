@@ -10,33 +10,37 @@
 #include "emap/CMapBaseItem.h"
 #include "emap/MapServers.h"
 
-class CMainFrame;
 class CMapFrame;
 class CMapGroup;
 class CMapInfo;
 class CMapListPane;
 class QAction;
+class MapContext;
 class QMdiSubWindow;
 class QWidget;
 
-// The e-maps of the main window: the View menu's "Map" command, the map
-// frames (up to 90, in the view table's map slots), the "Map" dock with the
-// map list, and what connects them to the connections (states, alarms,
-// configuration, renamed and deleted servers) and to each other (a saved
-// group reloads in the other frames that show it).
+// The e-maps of the main window: the "Map" command, the map frames (up to
+// 90, in the view table's map slots), the map list of the "Map" dock, and
+// what keeps them in step with each other (a saved group reloads in the other
+// frames that show it). The main window installs it, puts its command into
+// the menus and connects the connections' signals (states, alarms,
+// configuration, renamed and deleted servers) to its slots; it reaches the
+// rest of the program only through `MapContext`.
 //
 // User-interface thread.
 class MapWindows : public QObject {
     Q_OBJECT
 
   public:
-    explicit MapWindows(CMainFrame& main);
+    // `servers` names the server entries for the group files; `parent` is
+    // the main window (see `of`).
+    MapWindows(MapContext& context, std::unique_ptr<MapServers> servers, QObject* parent);
     ~MapWindows() override;
 
-    // The part of a main window (null before installEmap).
-    static MapWindows* of(const CMainFrame& main);
+    // The e-maps installed in a main window, or null.
+    static MapWindows* of(const QObject& mainWindow);
 
-    CMainFrame& main() const { return main_; }
+    MapContext& context() const { return context_; }
     const MapServers& servers() const { return *servers_; }
 
     // "Map": a new, empty map frame ("Empty-Map"), placed where
@@ -52,8 +56,10 @@ class MapWindows : public QObject {
     void closeAll();
     QAction* mapAction() const { return mapAction_; }
 
-    // The map list: shows the active frame's group.
+    // The map list: shows the active frame's group. `makeListPane` is the
+    // "Map" dock's content, made on its first show.
     CMapListPane* listPane() const;
+    CMapListPane* makeListPane();
     void showMapPane();
     // The frame's group changed (maps added, removed, renamed, reordered).
     void groupChanged(CMapFrame* frame);
@@ -62,6 +68,17 @@ class MapWindows : public QObject {
     // Whether a camera is shown by any map frame's video window or by a pane
     // of a live view (search views do not count).
     bool cameraShownElsewhere(int entryId, int channel) const;
+
+    // ---- what the main window connects to
+    // The item looks of every frame follow their servers (state, alarms,
+    // configuration, names).
+    void refreshItemViews();
+    // A deleted server's items leave every map.
+    void removeEntry(int entryId);
+    // The sound switch changed.
+    void updateSound();
+    // A window of the main window's area became active.
+    void subWindowActivated(QMdiSubWindow* sub);
 
     // ---- hooks others fill
     // Where a new map frame goes (the monitors part): -1 cancels, 0 is the
@@ -90,12 +107,10 @@ class MapWindows : public QObject {
     void placeInMainWindow(CMapFrame* frame);
     void forEachFrame(const std::function<void(CMapFrame&)>& fn) const;
 
-    CMainFrame& main_;
+    MapContext& context_;
     std::unique_ptr<MapServers> servers_;
     QAction* mapAction_ = nullptr;
     std::vector<QPointer<CMapFrame>> frames_;  // in the order they were made
     QPointer<CMapFrame> active_;
 };
 
-// Installs the e-maps into the main window (one call from its constructor).
-void installEmap(CMainFrame& main);

@@ -17,7 +17,7 @@ int IniFile::read(const std::string& path, uint64_t maxBytes) {
     readError_ = 0;
     std::string text;
     if (const int error = SafeFile::readLimited(path, maxBytes, &text)) {
-        printf("IniFile::read '%s' file open failed: %s.\n", path.c_str(),
+        printf("IniFile::read '%s' file open failed. (%s)\n", path.c_str(),
                SafeFile::errorText(error).c_str());
         readError_ = error;
         return -1;
@@ -101,13 +101,13 @@ int IniFile::write(const std::string& path, mode_t mode) const {
     if (hasLineBreaks()) {
         printf("IniFile::write '%s' refused: a name or value holds a line break.\n", path.c_str());
         errno = EBADMSG;
-        return EBADMSG;
+        return -1;
     }
     if (const int error = SafeFile::writeAtomically(path, toText(), mode)) {
-        printf("IniFile::write '%s' file open failed: %s.\n", path.c_str(),
+        printf("IniFile::write '%s' file open failed. (%s)\n", path.c_str(),
                SafeFile::errorText(error).c_str());
         errno = error;
-        return error;
+        return -1;
     }
     return 0;
 }

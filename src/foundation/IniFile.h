@@ -32,8 +32,8 @@ class IniFile {
 
     // Writes the whole store to a temporary file in the same folder and renames
     // it over `path` (SafeFile::writeAtomically: never through a link), so a
-    // failed write keeps the old file. 0, or the error (also in errno; EBADMSG
-    // for a line break, below). `mode` is
+    // failed write keeps the old file. 0, or -1 with the reason in errno
+    // (EBADMSG for a line break, below). `mode` is
     // the new file's permission: private unless the caller asks for more, since
     // many of these files hold enciphered passwords. A store with a line break
     // in a name or value (see hasLineBreaks) is refused and nothing is written.

@@ -4,14 +4,14 @@
 #include <QSettings>
 #include <QString>
 
-#include "shell/AdminLogin.h"
+#include "model/AdminLogin.h"
 
 // The per-user values of the program (QSettings, organisation and application
 // "Veyra"): "ScreenMode/FullScreen", "MultiMon/Use", the "Login" values, and
 // the window layouts "Settings/DefaultLayout", "Settings/NormalLayout",
 // "Settings/FullScreenLayout" and "CommandBars". The file holds the
 // enciphered administrator password: it is kept readable by its owner only.
-class AppSettings : public shell::LoginValues {
+class AppSettings : public model::LoginValues {
   public:
     AppSettings();
     ~AppSettings() override;

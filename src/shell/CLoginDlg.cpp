@@ -11,7 +11,7 @@
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
-CLoginDlg::CLoginDlg(shell::LoginValues& values, QWidget* parent)
+CLoginDlg::CLoginDlg(model::LoginValues& values, QWidget* parent)
     : QDialog(parent), admin_(values) {
     setWindowTitle(QStringLiteral("Veyra"));
     setAccessibleName(QStringLiteral("Veyra login"));
@@ -47,7 +47,7 @@ CLoginDlg::CLoginDlg(shell::LoginValues& values, QWidget* parent)
     layout->addWidget(buttons);
     setMinimumWidth(320);
 
-    const shell::AdminLogin::Start start = admin_.start();
+    const model::AdminLogin::Start start = admin_.start();
     user_->setText(QString::fromStdString(start.user));
     password_->setText(QString::fromStdString(start.password));
     remember_->setChecked(start.remember);
@@ -64,12 +64,12 @@ int CLoginDlg::exec() {
 }
 
 void CLoginDlg::login() {
-    const shell::AdminLogin::Outcome outcome = admin_.login(
+    const model::AdminLogin::Outcome outcome = admin_.login(
         user_->text().toStdString(), password_->text().toStdString(), remember_->isChecked());
     if (outcome.ok) {
         accept();
         return;
     }
     Prompt::current().warn(this, QString::fromStdString(outcome.message));
-    (outcome.focus == shell::AdminLogin::Field::kUser ? user_ : password_)->setFocus();
+    (outcome.focus == model::AdminLogin::Field::kUser ? user_ : password_)->setFocus();
 }

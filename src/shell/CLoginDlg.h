@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "shell/AdminLogin.h"
+#include "model/AdminLogin.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,7 +14,7 @@ class CLoginDlg : public QDialog {
     Q_OBJECT
 
   public:
-    CLoginDlg(shell::LoginValues& values, QWidget* parent = nullptr);
+    CLoginDlg(model::LoginValues& values, QWidget* parent = nullptr);
 
     // Runs the dialog; with automatic login and a right remembered password
     // it ends with Accepted without waiting for the user.
@@ -27,7 +27,7 @@ class CLoginDlg : public QDialog {
     QCheckBox* rememberBox() const { return remember_; }
 
   private:
-    shell::AdminLogin admin_;
+    model::AdminLogin admin_;
     QLineEdit* user_;
     QLineEdit* password_;
     QCheckBox* remember_;

@@ -18,18 +18,19 @@
 #include "display/CPane.h"
 #include "display/CPaneMgr.h"
 #include "display/CVeyraPane.h"
-#include "emap/MapWindows.h"
 #include "media/SoundOutput.h"
 #include "shell/AppSettings.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
+#include "shell/EmapPart.h"
 #include "shell/EventsPart.h"
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
 #include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
+#include "shell/ServerTree.h"
 #include "shell/StatusIndicators.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
@@ -92,15 +93,15 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
 
     // The options of the panes (options.ini): defaults are written only when
     // there is no file; one that cannot be read is kept and the user told.
-    const std::string optionsPath = dataDir_ + "/" + shell::PaneOptions::kFileName;
+    const std::string optionsPath = dataDir_ + "/" + model::PaneOptions::kFileName;
     switch (options_.load(optionsPath)) {
-        case shell::PaneOptions::LoadResult::kLoaded:
+        case model::PaneOptions::LoadResult::kLoaded:
             break;
-        case shell::PaneOptions::LoadResult::kMissing:
+        case model::PaneOptions::LoadResult::kMissing:
             if (!options_.save(optionsPath))
                 std::printf("CMainFrame::CMainFrame cannot write '%s'\n", optionsPath.c_str());
             break;
-        case shell::PaneOptions::LoadResult::kUnreadable:
+        case model::PaneOptions::LoadResult::kUnreadable:
             QTimer::singleShot(0, this, [this, optionsPath] {
                 Prompt::current().warn(
                     this, QStringLiteral("The options file '%1' cannot be read. The default "
@@ -114,7 +115,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     action(QStringLiteral("CaptionDateTime"))->setChecked(options_.showDateTime);
 
     controller_ = new ConnectionController(views_, options_,
-                                           dataDir_ + "/" + shell::ServerRegistry::kFileName, this);
+                                           dataDir_ + "/" + model::ServerRegistry::kFileName, this);
     controller_->setWindow(this);
     connect(controller_, &ConnectionController::statusText, this, &CMainFrame::setStatus);
     QString error;
@@ -209,6 +210,19 @@ void CMainFrame::setDockFactory(int id, std::function<QWidget*()> factory) {
 QWidget* CMainFrame::dockContent(int id) const {
     QDockWidget* d = dock(id);
     return d ? d->widget() : nullptr;
+}
+
+void CMainFrame::raiseDock(int id) {
+    if (QDockWidget* d = dock(id)) {
+        d->show();
+        d->raise();
+    }
+}
+
+std::vector<model::ServerEntry*> CMainFrame::serverEntries() {
+    std::vector<model::ServerEntry*> out;
+    for (const auto& e : controller_->entries()) out.push_back(e.get());
+    return out;
 }
 
 void CMainFrame::showDockContent(int id) {
@@ -347,7 +361,7 @@ void CMainFrame::toggleCaption(int which) {
 }
 
 bool CMainFrame::saveOptions() {
-    const std::string path = dataDir_ + "/" + shell::PaneOptions::kFileName;
+    const std::string path = dataDir_ + "/" + model::PaneOptions::kFileName;
     if (options_.save(path)) return true;
     Prompt::current().warn(this, QStringLiteral("Failed to save '%1'").arg(fromStd(path)));
     return false;
@@ -360,7 +374,7 @@ void CMainFrame::applyOptionsToViews() {
 bool CMainFrame::setDeinterlace(bool on) {
     const bool old = options_.deinterlace;
     options_.deinterlace = on;
-    if (options_.save(dataDir_ + "/" + shell::PaneOptions::kFileName)) return true;
+    if (options_.save(dataDir_ + "/" + model::PaneOptions::kFileName)) return true;
     options_.deinterlace = old;
     return false;
 }
@@ -421,15 +435,13 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title, int monitor) 
     });
     connect(view, &CVeyraPane::serverItemDropped, this,
             [this](int s, int pane, const QByteArray& item) {
-                const QList<QByteArray> parts = item.split(' ');
                 CVeyraPane* v = views_.view(s);
-                if (!v || parts.size() != 3) return;
-                const int entryId = parts[0].toInt();
-                const int kind = parts[1].toInt();
-                if (kind == ServerTree::kCameraGroup)
-                    commands_->dropOnPane(*v, pane, entryId, -1);
-                else if (kind == ServerTree::kCamera)
-                    commands_->dropOnPane(*v, pane, entryId, parts[2].toInt());
+                const auto drag = model::ServerItemDrag::decode(item.toStdString());
+                if (!v || !drag) return;
+                if (drag->kind == model::ServerItemDrag::kCameraGroup)
+                    commands_->dropOnPane(*v, pane, drag->entryId, -1);
+                else if (drag->kind == model::ServerItemDrag::kCamera)
+                    commands_->dropOnPane(*v, pane, drag->entryId, drag->index);
             });
     connect(view, &CVeyraPane::closeRequested, this, [this](int s) {
         CVeyraPane* v = views_.view(s);
@@ -453,8 +465,8 @@ void CMainFrame::closeView(int slot) {
         // The cameras of the view are shown nowhere from now on.
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
         for (const auto& e : controller_->entries())
-            for (shell::CameraItem& c : e->cameras)
-                if (c.viewIndex == slot) c = shell::CameraItem{};
+            for (model::CameraItem& c : e->cameras)
+                if (c.viewIndex == slot) c = model::CameraItem{};
         views_.removeView(slot);
     }
     v->closeView();
@@ -520,9 +532,9 @@ void CMainFrame::setSound(int viewSlot, bool on) {
     emit soundChanged(viewSlot, on);
 }
 
-shell::ServerEntry* CMainFrame::entryById(int id) { return controller_->entry(id); }
+model::ServerEntry* CMainFrame::entryById(int id) { return controller_->entry(id); }
 
-shell::ServerEntry* CMainFrame::entryByName(const std::string& name) {
+model::ServerEntry* CMainFrame::entryByName(const std::string& name) {
     return controller_->entryByName(name);
 }
 
@@ -602,7 +614,7 @@ bool CMainFrame::shutdownStep() {
         return false;
     }
     controller_->clearReconnectFlags();
-    if (shell::ServerEntry* e = controller_->connectingEntry()) {
+    if (model::ServerEntry* e = controller_->connectingEntry()) {
         showProgress(QStringLiteral("Disconnecting Server..."),
                      QStringLiteral("Disconnecting server [%1]").arg(fromStd(e->name())));
         if (SocketClient* command = e->session().command()) command->stop();

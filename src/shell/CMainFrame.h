@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "display/ViewContext.h"
 #include "display/ViewTable.h"
+#include "emap/MapContext.h"
 #include "shell/ConnectionController.h"
-#include "shell/PaneOptions.h"
+#include "model/PaneOptions.h"
 
 class AppSettings;
 class CVeyraPane;
@@ -27,7 +27,7 @@ class SoundOutput;
 // eight docks, the area of the video and map windows, and the view table.
 // It wires the parts together and holds no protocol logic and no media:
 // connections are the controller's, video the views'.
-class CMainFrame : public QMainWindow, public ViewContext {
+class CMainFrame : public QMainWindow, public MapContext {
     Q_OBJECT
 
   public:
@@ -41,15 +41,11 @@ class CMainFrame : public QMainWindow, public ViewContext {
     void startUp();
 
     ConnectionController& controller() { return *controller_; }
-    shell::PaneOptions& options() { return options_; }
+    model::PaneOptions& options() { return options_; }
     QDockWidget* dock(int id) const;
     QAction* action(const QString& name) const;
-    QMdiArea* mdiArea() const { return mdi_; }
 
-    // A dock's content, made the first time the dock is shown. Parts of the
-    // program register theirs; a dock without one stays empty.
     void setDockFactory(int id, std::function<QWidget*()> factory);
-    QWidget* dockContent(int id) const;
 
     // Views. A new view in the next free slot (a QMdiSubWindow titled
     // `title`), or null after "Any more can not create the pane.".
@@ -74,16 +70,15 @@ class CMainFrame : public QMainWindow, public ViewContext {
     CVeyraPane* activeView() const;
     // The active view and pane; the old pane loses its selection mark.
     void selectPane(int viewSlot, int paneIndex);
-    void activateMapFrame(int mapSlot, int viewSlot = -1);
 
     void toggleFullScreen();
     bool isFullScreenMode() const { return fullScreen_; }
 
     // ViewContext
     ViewTable& viewTable() override { return views_; }
-    shell::ServerEntry* entryById(int id) override;
-    shell::ServerEntry* entryByName(const std::string& name) override;
-    const shell::PaneOptions& paneOptions() const override { return options_; }
+    model::ServerEntry* entryById(int id) override;
+    model::ServerEntry* entryByName(const std::string& name) override;
+    const model::PaneOptions& paneOptions() const override { return options_; }
     bool setDeinterlace(bool on) override;
     std::string captureFolder() const override { return dataDir_; }
     std::string customLayoutsFile() const override { return dataDir_ + "/pane.txt"; }
@@ -92,6 +87,15 @@ class CMainFrame : public QMainWindow, public ViewContext {
     bool soundOn() const override { return soundOn_; }
     int soundView() const override { return soundView_; }
     void fillPaneSubmenu(QMenu* menu) override;
+
+    // MapContext
+    std::vector<model::ServerEntry*> serverEntries() override;
+    QMdiArea* mdiArea() const override { return mdi_; }
+    void activateMapFrame(int mapSlot, int viewSlot = -1) override;
+    // A dock's content, made the first time the dock is shown. Parts of the
+    // program register theirs (setDockFactory); a dock without one stays empty.
+    QWidget* dockContent(int id) const override;
+    void raiseDock(int id) override;
 
     // Saves options.ini, telling the user when it cannot be written.
     bool saveOptions();
@@ -129,7 +133,7 @@ class CMainFrame : public QMainWindow, public ViewContext {
 
     AppSettings& settings_;
     const std::string dataDir_;
-    shell::PaneOptions options_;
+    model::PaneOptions options_;
     ViewTable views_;
     std::unique_ptr<SoundOutput> sound_;
     ConnectionController* controller_ = nullptr;

@@ -29,7 +29,7 @@ QIcon tabIcon(CMultiMonitorDlg::Kind kind) {
 
 CMultiMonitorDlg::CMultiMonitorDlg(int monitorIndex, QWidget* parent)
     : QDialog(parent, Qt::Window), monitorIndex_(monitorIndex) {
-    const QString title = QString::fromStdString(shell::MonitorRules::caption(monitorIndex));
+    const QString title = QString::fromStdString(model::MonitorRules::caption(monitorIndex));
     setWindowTitle(title);
     setAccessibleName(title);
     setObjectName(QStringLiteral("monitorFrame%1").arg(monitorIndex + 2));
@@ -47,12 +47,12 @@ CMultiMonitorDlg::CMultiMonitorDlg(int monitorIndex, QWidget* parent)
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (removing_ || index < 0 || index >= order_.size()) return;
-        const shell::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
+        const model::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
         emit tabActivated(windows_[static_cast<size_t>(index)], tab.kind, tab.slot);
     });
     connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
         if (index < 0 || index >= order_.size()) return;
-        const shell::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
+        const model::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
         emit tabCloseRequested(windows_[static_cast<size_t>(index)], tab.kind, tab.slot);
     });
 }
@@ -83,7 +83,7 @@ void CMultiMonitorDlg::setTabCaption(QWidget* window, const QString& caption) {
 int CMultiMonitorDlg::removeTab(QWidget* window) {
     const int index = find(window);
     if (index < 0) return -1;
-    const shell::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
+    const model::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
     order_.remove(tab.kind, tab.slot);
     windows_.erase(windows_.begin() + index);
     disconnect(window, &QObject::destroyed, this, nullptr);
@@ -98,7 +98,7 @@ int CMultiMonitorDlg::removeTab(QWidget* window) {
     // The tab that takes the place becomes the active window.
     const int current = tabs_->currentIndex();
     if (current >= 0 && current < order_.size()) {
-        const shell::MonitorTabs::Tab now = order_.tabs()[static_cast<size_t>(current)];
+        const model::MonitorTabs::Tab now = order_.tabs()[static_cast<size_t>(current)];
         emit tabActivated(windows_[static_cast<size_t>(current)], now.kind, now.slot);
     }
     return index;
@@ -123,7 +123,7 @@ int CMultiMonitorDlg::find(QWidget* window) const {
 void CMultiMonitorDlg::forget(QWidget* window) {
     const int index = find(window);
     if (index < 0) return;
-    const shell::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
+    const model::MonitorTabs::Tab tab = order_.tabs()[static_cast<size_t>(index)];
     order_.remove(tab.kind, tab.slot);
     windows_.erase(windows_.begin() + index);
 }

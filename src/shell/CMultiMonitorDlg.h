@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "shell/MonitorRules.h"
+#include "model/MonitorRules.h"
 
 class QRect;
 class QScreen;
@@ -25,7 +25,7 @@ class CMultiMonitorDlg : public QDialog {
     Q_OBJECT
 
   public:
-    using Kind = shell::MonitorTabs::Kind;
+    using Kind = model::MonitorTabs::Kind;
 
     explicit CMultiMonitorDlg(int monitorIndex, QWidget* parent = nullptr);
     ~CMultiMonitorDlg() override;
@@ -43,7 +43,7 @@ class CMultiMonitorDlg : public QDialog {
     int removeTab(QWidget* window);
     int tabIndexOf(QWidget* window) const;
     QWidget* windowAt(int tabIndex) const;
-    const shell::MonitorTabs& tabs() const { return order_; }
+    const model::MonitorTabs& tabs() const { return order_; }
     std::vector<int> viewSlots() const { return order_.viewSlots(); }
     std::vector<int> mapSlots() const { return order_.mapSlots(); }
 
@@ -71,7 +71,7 @@ class CMultiMonitorDlg : public QDialog {
 
     const int monitorIndex_;
     QTabWidget* tabs_ = nullptr;
-    shell::MonitorTabs order_;
+    model::MonitorTabs order_;
     std::vector<QWidget*> windows_;  // in tab order, beside order_
     bool removing_ = false;
 };

@@ -24,7 +24,7 @@ QColor colorOf(uint32_t rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb
 
 }  // namespace
 
-COptionsDlg::COptionsDlg(shell::LoginValues& values, shell::PaneOptions& options, QWidget* parent)
+COptionsDlg::COptionsDlg(model::LoginValues& values, model::PaneOptions& options, QWidget* parent)
     : QDialog(parent), admin_(values), options_(options) {
     setWindowTitle(QStringLiteral("Options"));
     setAccessibleName(QStringLiteral("Options"));
@@ -119,7 +119,7 @@ QWidget* COptionsDlg::makeScreenPage() {
 
     auto* layoutGroup = new QGroupBox(QStringLiteral("Default Pane Layout"), page);
     auto* form = new QFormLayout(layoutGroup);
-    for (int i = 0; i < shell::PaneOptions::kLayoutFiles; ++i) {
+    for (int i = 0; i < model::PaneOptions::kLayoutFiles; ++i) {
         const QString label = QStringLiteral("Monitor%1").arg(i + 1);
         auto* edit = new QLineEdit(QString::fromStdString(options_.defaultPaneLayoutFile[i]), layoutGroup);
         edit->setAccessibleName(label);
@@ -148,19 +148,19 @@ QWidget* COptionsDlg::makeScreenPage() {
 void COptionsDlg::setColor(uint32_t color) {
     color_ = color;
     const QColor c = colorOf(color);
-    colorButton_->setText(QString::fromStdString(shell::PaneOptions::colorText(color)));
+    colorButton_->setText(QString::fromStdString(model::PaneOptions::colorText(color)));
     colorButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(c.name()));
 }
 
 void COptionsDlg::applyPassword() {
-    const shell::AdminLogin::Outcome outcome =
+    const model::AdminLogin::Outcome outcome =
         admin_.changePassword(password_->text().toStdString(), confirm_->text().toStdString());
     if (outcome.ok) {
         Prompt::current().inform(this, QStringLiteral("The administrator password was changed."));
         return;
     }
     Prompt::current().warn(this, QString::fromStdString(outcome.message));
-    (outcome.focus == shell::AdminLogin::Field::kConfirm ? confirm_ : password_)->setFocus();
+    (outcome.focus == model::AdminLogin::Field::kConfirm ? confirm_ : password_)->setFocus();
 }
 
 COptionsDlg::Changes COptionsDlg::apply() {
@@ -175,7 +175,7 @@ COptionsDlg::Changes COptionsDlg::apply() {
         options_.cameraNameColor = color_;
         changes.color = true;
     }
-    for (int i = 0; i < shell::PaneOptions::kLayoutFiles; ++i) {
+    for (int i = 0; i < model::PaneOptions::kLayoutFiles; ++i) {
         const std::string text = layoutFiles_[i]->text().toStdString();
         if (text != options_.defaultPaneLayoutFile[i]) {
             options_.defaultPaneLayoutFile[i] = text;

@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <array>
 
-#include "shell/AdminLogin.h"
-#include "shell/PaneOptions.h"
+#include "model/AdminLogin.h"
+#include "model/PaneOptions.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -20,7 +20,7 @@ class COptionsDlg : public QDialog {
     Q_OBJECT
 
   public:
-    COptionsDlg(shell::LoginValues& values, shell::PaneOptions& options, QWidget* parent = nullptr);
+    COptionsDlg(model::LoginValues& values, model::PaneOptions& options, QWidget* parent = nullptr);
 
     struct Changes {
         bool screenType = false;
@@ -48,8 +48,8 @@ class COptionsDlg : public QDialog {
     QWidget* makeAccountPage();
     QWidget* makeScreenPage();
 
-    shell::AdminLogin admin_;
-    shell::PaneOptions& options_;
+    model::AdminLogin admin_;
+    model::PaneOptions& options_;
     QTreeWidget* categories_;
     QStackedWidget* pages_;
     QLineEdit* password_ = nullptr;
@@ -59,5 +59,5 @@ class COptionsDlg : public QDialog {
     QRadioButton* gdi_ = nullptr;
     QPushButton* colorButton_ = nullptr;
     uint32_t color_ = 0xFFFFFF;
-    std::array<QLineEdit*, shell::PaneOptions::kLayoutFiles> layoutFiles_{};
+    std::array<QLineEdit*, model::PaneOptions::kLayoutFiles> layoutFiles_{};
 };

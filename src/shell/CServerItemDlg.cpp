@@ -23,7 +23,7 @@ QLineEdit* field(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-CServerItemDlg::CServerItemDlg(Mode mode, const shell::ServerRecord& record,
+CServerItemDlg::CServerItemDlg(Mode mode, const model::ServerRecord& record,
                                std::function<bool(const std::string&)> nameTaken, QWidget* parent)
     : QDialog(parent),
       mode_(mode),
@@ -67,8 +67,8 @@ CServerItemDlg::CServerItemDlg(Mode mode, const shell::ServerRecord& record,
     setMinimumWidth(340);
 }
 
-shell::ServerRecord CServerItemDlg::record() const {
-    shell::ServerRecord r;
+model::ServerRecord CServerItemDlg::record() const {
+    model::ServerRecord r;
     r.name = name_->text().toStdString();
     r.host = address_->text().toStdString();
     r.port = port_->value();
@@ -79,7 +79,7 @@ shell::ServerRecord CServerItemDlg::record() const {
 }
 
 void CServerItemDlg::tryAccept() {
-    const shell::ServerRecord r = record();
+    const model::ServerRecord r = record();
     auto refuse = [this](const QString& text, QWidget* focus) {
         Prompt::current().warn(this, text);
         if (focus) focus->setFocus();
@@ -97,7 +97,7 @@ void CServerItemDlg::tryAccept() {
         return refuse(QStringLiteral("The user name may have at most 19 characters."), user_);
     if (r.password.size() > static_cast<size_t>(kMaxLoginField))
         return refuse(QStringLiteral("The password may have at most 19 characters."), password_);
-    const std::string problem = shell::ServerRegistry::validate(r);
+    const std::string problem = model::ServerRegistry::validate(r);
     if (!problem.empty()) return refuse(QString::fromStdString(problem), nullptr);
     accept();
 }

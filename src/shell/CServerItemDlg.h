@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,10 +22,10 @@ class CServerItemDlg : public QDialog {
     enum class Mode { kAdd, kModify };
 
     // `nameTaken` answers whether another entry has the name.
-    CServerItemDlg(Mode mode, const shell::ServerRecord& record,
+    CServerItemDlg(Mode mode, const model::ServerRecord& record,
                    std::function<bool(const std::string&)> nameTaken, QWidget* parent = nullptr);
 
-    shell::ServerRecord record() const;
+    model::ServerRecord record() const;
     // The OK button's checks; closes with Accepted when they pass.
     void tryAccept();
 

@@ -13,6 +13,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
 #include "shell/ServerCommands.h"
+#include "shell/ServerTree.h"
 #include "ui/Style.h"
 
 namespace {
@@ -33,36 +34,6 @@ QTreeWidgetItem* child(QTreeWidgetItem* parent, int kind) {
 
 }  // namespace
 
-ServerTree::ServerTree(QWidget* parent) : QTreeWidget(parent) {
-    setHeaderHidden(true);
-    setAccessibleName(QStringLiteral("Servers"));
-    setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setIconSize(QSize(16, 16));
-}
-
-QStringList ServerTree::mimeTypes() const { return {QString::fromLatin1(CVeyraPane::kServerItemMime)}; }
-
-QMimeData* ServerTree::mimeData(const QList<QTreeWidgetItem*>& items) const {
-    if (items.isEmpty()) return nullptr;
-    QTreeWidgetItem* item = items.first();
-    const int kind = item->data(0, kKindRole).toInt();
-    const int entry = item->data(0, kEntryRole).toInt();
-    const int index = item->data(0, kIndexRole).toInt();
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(CVeyraPane::kServerItemMime),
-                  QStringLiteral("%1 %2 %3").arg(entry).arg(kind).arg(index).toLatin1());
-    return mime;
-}
-
-void ServerTree::startDrag(Qt::DropActions actions) {
-    QTreeWidgetItem* item = currentItem();
-    if (!item || (canDrag && !canDrag(item))) return;
-    QTreeWidget::startDrag(actions);
-}
-
 CServerListPane::CServerListPane(CMainFrame& frame)
     : frame_(frame), commands_(*frame.findChild<ServerCommands*>()) {
     setAccessibleName(QStringLiteral("Server"));
@@ -79,7 +50,7 @@ CServerListPane::CServerListPane(CMainFrame& frame)
 
     ConnectionController& c = frame_.controller();
     tree_->canDrag = [&c](QTreeWidgetItem* item) {
-        shell::ServerEntry* e = c.entry(item->data(0, ServerTree::kEntryRole).toInt());
+        model::ServerEntry* e = c.entry(item->data(0, ServerTree::kEntryRole).toInt());
         const int kind = item->data(0, ServerTree::kKindRole).toInt();
         return e && e->isLoggedIn() && !c.isUpgrading(*e) && kind != ServerTree::kAlarmInGroup &&
                kind != ServerTree::kAlarmOutGroup && kind != ServerTree::kServer;
@@ -146,7 +117,7 @@ void CServerListPane::rebuild() {
 }
 
 void CServerListPane::addServerNode(int entryId) {
-    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    model::ServerEntry* e = frame_.controller().entry(entryId);
     if (!e || rootOf(entryId)) return;
     auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(e->name())});
     root->setData(0, ServerTree::kEntryRole, entryId);
@@ -192,7 +163,7 @@ void CServerListPane::sortRoots() {
 
 void CServerListPane::updateServerState(int entryId) {
     QTreeWidgetItem* root = rootOf(entryId);
-    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    model::ServerEntry* e = frame_.controller().entry(entryId);
     if (!root || !e) return;
     setLook(root, QStringLiteral("server-off"), QStringLiteral("server-on"), e->isLoggedIn());
     QString state = e->isLoggedIn() ? QStringLiteral("connected")
@@ -209,13 +180,13 @@ void CServerListPane::updateServerState(int entryId) {
 
 void CServerListPane::fillItems(int entryId) {
     QTreeWidgetItem* root = rootOf(entryId);
-    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    model::ServerEntry* e = frame_.controller().entry(entryId);
     if (!root || !e) return;
     SocketClient* command = e->session().command();
     if (!command) return;
     const DVR::Config config = command->configuration();
     const protocol::ModelCounts counts = e->session().counts();
-    const int cameras = std::min(e->session().cameraCount(), shell::ServerEntry::kItems);
+    const int cameras = std::min(e->session().cameraCount(), model::ServerEntry::kItems);
 
     QTreeWidgetItem* cameraGroup = child(root, ServerTree::kCameraGroup);
     bool anyEnabled = false;
@@ -240,7 +211,7 @@ void CServerListPane::fillItems(int entryId) {
 
     auto fillAlarms = [&](int groupKind, int itemKind, int count, bool input) {
         QTreeWidgetItem* group = child(root, groupKind);
-        for (int i = 0; i < std::min(count, shell::ServerEntry::kItems); ++i) {
+        for (int i = 0; i < std::min(count, model::ServerEntry::kItems); ++i) {
             QString name;
             if (input) {
                 if (const DVR::AlarmIn* a = config.alarmIn(i)) name = QString::fromStdString(a->name);

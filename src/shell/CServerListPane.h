@@ -1,35 +1,12 @@
 #pragma once
 
-#include <QTreeWidget>
 #include <QWidget>
 
 class CMainFrame;
 class QToolBar;
 class ServerCommands;
-
-// The tree of the server list: a root item per server in name order, with
-// its "Camera", "AlarmIn" and "AlarmOut" groups filled once the recorder has
-// described itself. Icons and bold text show connection and alarm states.
-class ServerTree : public QTreeWidget {
-    Q_OBJECT
-
-  public:
-    enum Kind { kServer = 1, kCameraGroup, kAlarmInGroup, kAlarmOutGroup, kCamera, kAlarmIn, kAlarmOut };
-    static constexpr int kEntryRole = Qt::UserRole;
-    static constexpr int kKindRole = Qt::UserRole + 1;
-    static constexpr int kIndexRole = Qt::UserRole + 2;
-
-    explicit ServerTree(QWidget* parent = nullptr);
-
-    // Whether a drag may start at the item: its server is logged in and not
-    // being upgraded, and it is no alarm group. Set by the pane.
-    std::function<bool(QTreeWidgetItem*)> canDrag;
-
-  protected:
-    QStringList mimeTypes() const override;
-    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
-    void startDrag(Qt::DropActions actions) override;
-};
+class ServerTree;
+class QTreeWidgetItem;
 
 // The "Server" dock: the server commands' toolbar over the tree.
 class CServerListPane : public QWidget {

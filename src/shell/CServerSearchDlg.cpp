@@ -86,8 +86,8 @@ void CServerSearchDlg::refresh() {
     shown_ = answers.size();
 }
 
-shell::ServerRecord CServerSearchDlg::recordOfRow(int row) const {
-    shell::ServerRecord r{"", "", 0, "", "", false};
+model::ServerRecord CServerSearchDlg::recordOfRow(int row) const {
+    model::ServerRecord r{"", "", 0, "", "", false};
     QTreeWidgetItem* item = list_->topLevelItem(row);
     if (!item) return r;
     r.name = item->text(2).toStdString();

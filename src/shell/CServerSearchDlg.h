@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 
 class QPushButton;
 class QTimer;
@@ -27,11 +27,11 @@ class CServerSearchDlg : public QDialog {
     void scan();
     QTreeWidget* list() const { return list_; }
     // The row's recorder as the server dialog starts with it.
-    shell::ServerRecord recordOfRow(int row) const;
+    model::ServerRecord recordOfRow(int row) const;
     void chooseRow(int row);
 
   signals:
-    void serverChosen(const shell::ServerRecord& record);
+    void serverChosen(const model::ServerRecord& record);
 
   private:
     void refresh();

@@ -15,7 +15,8 @@
 #include "display/ViewTable.h"
 #include "media/DecodeLock.h"
 #include "shell/CConnectAllThread.h"
-#include "shell/PaneOptions.h"
+#include "shell/ConnectionHooks.h"
+#include "model/PaneOptions.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -28,130 +29,7 @@ QString connectingText(const std::string& name) {
 
 }  // namespace
 
-// The listener of one entry's session. Its hooks run on the connection
-// threads: it routes live frames at once and forwards everything else to the
-// user-interface thread as queued calls that carry the entry's id, the
-// connection generation and their own copies of the data.
-class ConnectionController::Hooks : public ServerSession::Listener {
-  public:
-    Hooks(ConnectionController& owner, int id) : owner_(owner), id_(id) {}
-
-    void setEntry(const shell::ServerEntry* entry) { entry_ = entry; }
-    // User-interface thread: a new connection starts; notices of the old one
-    // that are still queued are dropped.
-    int newGeneration() { return ++generation_; }
-    int generation() const { return generation_.load(); }
-
-    void onConnectFailed() override { post(&ConnectionController::onConnectFailed); }
-    void onDisconnected() override { post(&ConnectionController::onEnded); }
-    void onServerInfo(const protocol::ServerInfo&) override {
-        post(&ConnectionController::onSessionStarted);
-    }
-    void onLoginResult(const protocol::LoginResult&) override {
-        post(&ConnectionController::onSessionStarted);
-    }
-    void onConfiguration() override { post(&ConnectionController::onConfigured); }
-    void onReport(const std::string& text) override {
-        const QString copy = fromStd(text);
-        const int g = generation();
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        QMetaObject::invokeMethod(
-            c, [c, id, g, copy] { if (c->current(id, g)) c->onReport(id, copy); },
-            Qt::QueuedConnection);
-    }
-    void onLiveFrame(ServerSession::Link, const CDataHdr& header, uint8_t* payload,
-                     size_t size) override {
-        if (entry_) owner_.views_.routeLiveFrame(*entry_, header.codec(), header, payload, size);
-    }
-    void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
-        if (owner_.hooks_.eventNotice && entry_)
-            owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
-        if (notice.eventClass == 0) return;
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int eventClass = notice.eventClass;
-        const int code = notice.code;
-        const QString text = fromStd(notice.text);
-        QMetaObject::invokeMethod(
-            c, [c, id, eventClass, code, text] { if (c->entry(id)) emit c->recorderNotice(id, eventClass, code, text); },
-            Qt::QueuedConnection);
-    }
-    void onEmergencyCall(const protocol::EventNotice& notice,
-                         const protocol::EmergencyCall& call) override {
-        if (owner_.hooks_.emergencyCall) owner_.hooks_.emergencyCall(id_, notice, call);
-    }
-    void onAlarmInState(ServerSession::Link, const protocol::AlarmInState& state) override {
-        postAlarm(true, state.index, state.active);
-    }
-    void onAlarmOutState(ServerSession::Link, const protocol::AlarmOutState& state) override {
-        postAlarm(false, state.index, state.on);
-    }
-    void onSearchData(uint8_t status, uint8_t channel, const uint8_t* block, size_t size) override {
-        if (owner_.hooks_.searchData) owner_.hooks_.searchData(id_, status, channel, block, size);
-    }
-    void onSearchStartResult(const protocol::SearchStartResult& result) override {
-        if (owner_.hooks_.searchStartResult) owner_.hooks_.searchStartResult(id_, result);
-    }
-    void onMonthData(const protocol::MonthData& data) override {
-        if (owner_.hooks_.monthData) owner_.hooks_.monthData(id_, data);
-    }
-    void onRecordMap(const protocol::RecordMap& map) override {
-        if (owner_.hooks_.recordMap) owner_.hooks_.recordMap(id_, map);
-    }
-    void onUpgradeResult(uint8_t result) override {
-        if (owner_.hooks_.upgradeResult) owner_.hooks_.upgradeResult(id_, result);
-    }
-    void onPtzResult(const std::array<uint8_t, 3>&) override {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        QMetaObject::invokeMethod(c, [c, id] { emit c->ptzResult(id); }, Qt::QueuedConnection);
-    }
-    void onAlarmOutSetResult(const std::array<uint8_t, 3>& result) override {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int index = result[1];
-        const bool ok = result[0] == 0;
-        QMetaObject::invokeMethod(c, [c, id, index, ok] { emit c->alarmOutSetResult(id, index, ok); },
-                                  Qt::QueuedConnection);
-    }
-
-  private:
-    void post(void (ConnectionController::*handler)(int)) {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int g = generation();
-        QMetaObject::invokeMethod(
-            c, [c, id, g, handler] { if (c->current(id, g)) (c->*handler)(id); },
-            Qt::QueuedConnection);
-    }
-    void postAlarm(bool input, int index, bool on) {
-        ConnectionController* c = &owner_;
-        const int id = id_;
-        const int g = generation();
-        QMetaObject::invokeMethod(
-            c,
-            [c, id, g, input, index, on] {
-                shell::ServerEntry* e = c->current(id, g);
-                if (!e || index < 0 || index >= shell::ServerEntry::kItems) return;
-                if (input) {
-                    e->alarmInputs[index].active = on;
-                    emit c->alarmInputChanged(id, index, on);
-                } else {
-                    e->alarmOutputs[index].active = on;
-                    emit c->alarmOutputChanged(id, index, on);
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    ConnectionController& owner_;
-    const int id_;
-    const shell::ServerEntry* entry_ = nullptr;  // set once, before the session starts
-    std::atomic<int> generation_{0};
-};
-
-ConnectionController::ConnectionController(ViewTable& views, const shell::PaneOptions& options,
+ConnectionController::ConnectionController(ViewTable& views, const model::PaneOptions& options,
                                            std::string serverListPath, QObject* parent)
     : QObject(parent),
       views_(views),
@@ -164,8 +42,8 @@ ConnectionController::~ConnectionController() {
     for (auto& e : entries_) e->session().disconnectAll();
 }
 
-shell::ServerEntry* ConnectionController::current(int id, int generation) const {
-    shell::ServerEntry* e = entry(id);
+model::ServerEntry* ConnectionController::current(int id, int generation) const {
+    model::ServerEntry* e = entry(id);
     if (!e) return nullptr;
     auto* hooks = static_cast<Hooks*>(e->listener());
     return hooks->generation() == generation ? e : nullptr;
@@ -173,12 +51,12 @@ shell::ServerEntry* ConnectionController::current(int id, int generation) const 
 
 // ---------------------------------------------------------------- the list
 
-std::unique_ptr<shell::ServerEntry> ConnectionController::makeEntry(
-    const shell::ServerRecord& record) {
+std::unique_ptr<model::ServerEntry> ConnectionController::makeEntry(
+    const model::ServerRecord& record) {
     const int id = nextId();
     auto hooks = std::make_unique<Hooks>(*this, id);
     Hooks* h = hooks.get();
-    auto e = std::make_unique<shell::ServerEntry>(id, record, std::move(hooks));
+    auto e = std::make_unique<model::ServerEntry>(id, record, std::move(hooks));
     h->setEntry(e.get());
     return e;
 }
@@ -193,8 +71,8 @@ bool ConnectionController::loadServerList(QString* error) {
     for (auto& e : entries_) e->session().disconnectAll();
     entries_.clear();
     retries_.clear();
-    shell::ServerRegistry::LoadReport report;
-    const std::vector<shell::ServerRecord> records = shell::ServerRegistry::load(serverListPath_, &report);
+    model::ServerRegistry::LoadReport report;
+    const std::vector<model::ServerRecord> records = model::ServerRegistry::load(serverListPath_, &report);
     if (!report.readable) {
         // Nothing is loaded and nothing will be written over the file.
         if (error) *error = fromStd(report.error);
@@ -208,43 +86,43 @@ bool ConnectionController::loadServerList(QString* error) {
         *error = QStringLiteral("These entries of %1 were left out (they stay in the file):\n%2")
                      .arg(fromStd(serverListPath_), lines.join(QLatin1Char('\n')));
     }
-    for (const shell::ServerRecord& r : records) entries_.push_back(makeEntry(r));
+    for (const model::ServerRecord& r : records) entries_.push_back(makeEntry(r));
     sortEntries();
     emit listReset();
     return true;
 }
 
 bool ConnectionController::saveServerList(QString* error) {
-    std::vector<shell::ServerRecord> records;
+    std::vector<model::ServerRecord> records;
     for (const auto& e : entries_) records.push_back(e->record());
     std::string reason;
-    if (shell::ServerRegistry::save(serverListPath_, records, &reason)) return true;
+    if (model::ServerRegistry::save(serverListPath_, records, &reason)) return true;
     if (error)
         *error = reason.empty() ? QStringLiteral("Failed to save '%1'").arg(fromStd(serverListPath_))
                                 : fromStd(reason);
     return false;
 }
 
-shell::ServerEntry* ConnectionController::entry(int id) const {
+model::ServerEntry* ConnectionController::entry(int id) const {
     for (const auto& e : entries_)
         if (e->id() == id) return e.get();
     return nullptr;
 }
 
-shell::ServerEntry* ConnectionController::entryByName(const std::string& name) const {
+model::ServerEntry* ConnectionController::entryByName(const std::string& name) const {
     for (const auto& e : entries_)
         if (e->name() == name) return e.get();
     return nullptr;
 }
 
-shell::ServerEntry* ConnectionController::entryAt(int viewSlot, int paneIndex) const {
+model::ServerEntry* ConnectionController::entryAt(int viewSlot, int paneIndex) const {
     for (const auto& e : entries_)
-        for (const shell::CameraItem& c : e->cameras)
+        for (const model::CameraItem& c : e->cameras)
             if (c.viewIndex == viewSlot && c.paneIndex == paneIndex) return e.get();
     return nullptr;
 }
 
-int ConnectionController::addEntry(const shell::ServerRecord& record, QString* error) {
+int ConnectionController::addEntry(const model::ServerRecord& record, QString* error) {
     entries_.push_back(makeEntry(record));
     const int id = entries_.back()->id();
     sortEntries();
@@ -257,10 +135,10 @@ int ConnectionController::addEntry(const shell::ServerRecord& record, QString* e
     return id;
 }
 
-bool ConnectionController::modifyEntry(int id, const shell::ServerRecord& record, QString* error) {
-    shell::ServerEntry* e = entry(id);
+bool ConnectionController::modifyEntry(int id, const model::ServerRecord& record, QString* error) {
+    model::ServerEntry* e = entry(id);
     if (!e) return false;
-    const shell::ServerRecord old = e->record();
+    const model::ServerRecord old = e->record();
     e->setRecord(record);
     sortEntries();
     if (!saveServerList(error)) {
@@ -273,7 +151,7 @@ bool ConnectionController::modifyEntry(int id, const shell::ServerRecord& record
 }
 
 bool ConnectionController::deleteEntry(int id, QString* error) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e) return false;
     if (e->isLoggedIn()) {
         if (error) *error = QStringLiteral("Does not delete connected server item");
@@ -284,7 +162,7 @@ bool ConnectionController::deleteEntry(int id, QString* error) {
     e->session().disconnectAll();
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [id](const auto& x) { return x->id() == id; });
-    std::unique_ptr<shell::ServerEntry> removed = std::move(*it);
+    std::unique_ptr<model::ServerEntry> removed = std::move(*it);
     entries_.erase(it);
     if (!saveServerList(error)) {
         entries_.push_back(std::move(removed));
@@ -298,7 +176,7 @@ bool ConnectionController::deleteEntry(int id, QString* error) {
 
 // ---------------------------------------------------------------- commands
 
-void ConnectionController::startConnect(shell::ServerEntry& e) {
+void ConnectionController::startConnect(model::ServerEntry& e) {
     auto* hooks = static_cast<Hooks*>(e.listener());
     // Ends the old connections (joining their threads) before the new one
     // starts; their notices still queued are dropped by the new generation.
@@ -309,7 +187,7 @@ void ConnectionController::startConnect(shell::ServerEntry& e) {
 }
 
 void ConnectionController::connectEntry(int id) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e) return;
     emit statusText(connectingText(e->name()));
     if (e->isLoggedIn()) return;
@@ -330,7 +208,7 @@ void ConnectionController::connectAll(bool autoOnly) {
             QMetaObject::invokeMethod(
                 this,
                 [this, id] {
-                    shell::ServerEntry* e = entry(id);
+                    model::ServerEntry* e = entry(id);
                     if (!e || closing_) return;
                     emit statusText(connectingText(e->name()));
                     if (e->isLoggedIn()) return;
@@ -372,7 +250,7 @@ void ConnectionController::stopConnectAll() {
 }
 
 void ConnectionController::disconnectEntry(int id) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e) return;
     e->keepConnected = false;
     const bool pending = retries_.count(id) != 0 && retries_[id].timer->isActive();
@@ -421,14 +299,14 @@ int ConnectionController::monitorView(int monitor) const {
 }
 
 void ConnectionController::applyDefaultPaneLayouts() {
-    for (int k = 0; k < shell::PaneOptions::kLayoutFiles; ++k) {
+    for (int k = 0; k < model::PaneOptions::kLayoutFiles; ++k) {
         const std::string& file = options_.defaultPaneLayoutFile[k];
         if (file.empty()) continue;
         auto it = monitorViews_.find(k);
         if (it == monitorViews_.end()) continue;
         CVeyraPane* v = views_.view(it->second);
         if (!v || v->isSearchView()) continue;
-        if (!v->loadLayoutFile(fromStd(file), false))
+        if (!v->cameras().loadLayoutFile(fromStd(file), nullptr))
             std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
                         file.c_str());
     }
@@ -446,7 +324,7 @@ void ConnectionController::restoreFlags(const std::map<int, Flags>& flags) {
     for (auto& e : entries_) {
         auto it = flags.find(e->id());
         if (it == flags.end()) continue;
-        shell::ServerRecord r = e->record();
+        model::ServerRecord r = e->record();
         r.autoConnect = it->second.autoConnect;
         e->setRecord(r);
         e->keepConnected = it->second.keepConnected;
@@ -457,20 +335,20 @@ void ConnectionController::clearReconnectFlags() {
     for (auto& e : entries_) {
         cancelReconnect(e->id());
         if (!e->hasCommandConnection()) continue;
-        shell::ServerRecord r = e->record();
+        model::ServerRecord r = e->record();
         r.autoConnect = false;
         e->setRecord(r);
         e->keepConnected = false;
     }
 }
 
-shell::ServerEntry* ConnectionController::connectingEntry() const {
+model::ServerEntry* ConnectionController::connectingEntry() const {
     for (const auto& e : entries_)
         if (e->hasCommandConnection() && e->isConnecting()) return e.get();
     return nullptr;
 }
 
-bool ConnectionController::isUpgrading(const shell::ServerEntry& e) const {
+bool ConnectionController::isUpgrading(const model::ServerEntry& e) const {
     return upgrading.contains(e.record().host);
 }
 
@@ -484,18 +362,12 @@ void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function
     random_ = std::move(random);
 }
 
-bool ConnectionController::isChannelHidden(shell::ServerEntry& e, int channel) {
-    const SocketClient* command = e.session().command();
-    if (!command) return false;
-    return command->configuration().users.isChannelHidden(e.record().userName, channel);
-}
-
 // ---------------------------------------------------------------- notices
 
 void ConnectionController::onSessionStarted(int id) { emit entryStateChanged(id); }
 
 void ConnectionController::onEnded(int id) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e) return;
     releaseViews(*e);
     emit entryStateChanged(id);
@@ -515,7 +387,7 @@ void ConnectionController::report(const QString& text) {
 }
 
 void ConnectionController::onConfigured(int id) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e || !e->hasCommandConnection()) return;
     if (e->record().autoConnect) e->keepConnected = true;
     auto it = retries_.find(id);
@@ -527,7 +399,7 @@ void ConnectionController::onConfigured(int id) {
 }
 
 void ConnectionController::onConnectFailed(int id) {
-    shell::ServerEntry* e = entry(id);
+    model::ServerEntry* e = entry(id);
     if (!e) return;
     releaseViews(*e);
     emit entryStateChanged(id);
@@ -539,17 +411,17 @@ void ConnectionController::onConnectFailed(int id) {
     emit statusText(QString());
 }
 
-void ConnectionController::releaseViews(shell::ServerEntry& e) {
+void ConnectionController::releaseViews(model::ServerEntry& e) {
     {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
         std::map<int, std::pair<int, int>> remembered;
-        for (int ch = 0; ch < shell::ServerEntry::kItems; ++ch) {
-            shell::CameraItem& camera = e.cameras[ch];
+        for (int ch = 0; ch < model::ServerEntry::kItems; ++ch) {
+            model::CameraItem& camera = e.cameras[ch];
             if (camera.viewIndex < 0) continue;
             CVeyraPane* v = views_.view(camera.viewIndex);
             if (!v || !v->pane(camera.paneIndex)) continue;
             remembered[ch] = {camera.viewIndex, camera.paneIndex};
-            v->takeCamera(camera.paneIndex);
+            v->cameras().takeCamera(camera.paneIndex);
             camera.viewIndex = -1;
             camera.paneIndex = -1;
         }
@@ -560,7 +432,7 @@ void ConnectionController::releaseViews(shell::ServerEntry& e) {
     e.session().disconnectAll();
 }
 
-void ConnectionController::putCamerasBack(shell::ServerEntry& e) {
+void ConnectionController::putCamerasBack(model::ServerEntry& e) {
     SocketClient* command = e.session().command();
     if (!command) return;
     const DVR::Config config = command->configuration();
@@ -570,9 +442,9 @@ void ConnectionController::putCamerasBack(shell::ServerEntry& e) {
         rememberedPanes_.erase(it);
     }
     std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-    const int count = std::min(e.session().cameraCount(), shell::ServerEntry::kItems);
+    const int count = std::min(e.session().cameraCount(), model::ServerEntry::kItems);
     for (int ch = 0; ch < count; ++ch) {
-        shell::CameraItem& camera = e.cameras[ch];
+        model::CameraItem& camera = e.cameras[ch];
         if (camera.viewIndex < 0) {
             auto it = remembered.find(ch);
             if (it == remembered.end()) continue;
@@ -588,21 +460,21 @@ void ConnectionController::putCamerasBack(shell::ServerEntry& e) {
         const DVR::Camera* cam = config.camera(ch);
         state.disabled = cam && !cam->enable;
         state.hidden = config.users.isChannelHidden(e.record().userName, ch);
-        v->putCamera(camera.paneIndex, e, ch, state);
+        v->cameras().putCamera(camera.paneIndex, e, ch, state);
         // A channel the login user may not see is never requested.
         if (!state.hidden) command->sendLiveStart(static_cast<uint8_t>(ch + 1));
     }
 }
 
-void ConnectionController::scheduleReconnect(shell::ServerEntry& e) {
+void ConnectionController::scheduleReconnect(model::ServerEntry& e) {
     const int id = e.id();
     Retry& retry = retries_[id];
     if (!retry.timer) {
-        if (random_) retry.backoff = shell::ReconnectBackoff(random_);
+        if (random_) retry.backoff = model::ReconnectBackoff(random_);
         retry.timer = new QTimer(this);
         retry.timer->setSingleShot(true);
         connect(retry.timer, &QTimer::timeout, this, [this, id] {
-            shell::ServerEntry* x = entry(id);
+            model::ServerEntry* x = entry(id);
             if (!x || !x->keepConnected || closing_) return;
             applyDefaultPaneLayouts();
             emit statusText(connectingText(x->name()));

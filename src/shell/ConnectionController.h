@@ -12,16 +12,16 @@
 
 #include "maintenance/UpgradingServers.h"
 #include "protocol/ServerSession.h"
-#include "shell/ReconnectBackoff.h"
-#include "shell/ServerEntry.h"
-#include "shell/ServerRegistry.h"
+#include "model/ReconnectBackoff.h"
+#include "model/ServerEntry.h"
+#include "model/ServerRegistry.h"
 
 class CConnectAllThread;
 class QTimer;
 class QWidget;
 class ViewTable;
 
-namespace shell {
+namespace model {
 struct PaneOptions;
 }
 
@@ -64,7 +64,7 @@ class ConnectionController : public QObject {
         std::function<void(int entryId, uint8_t result)> upgradeResult;
     };
 
-    ConnectionController(ViewTable& views, const shell::PaneOptions& options,
+    ConnectionController(ViewTable& views, const model::PaneOptions& options,
                          std::string serverListPath, QObject* parent = nullptr);
     ~ConnectionController() override;
 
@@ -74,17 +74,17 @@ class ConnectionController : public QObject {
     bool loadServerList(QString* error);
     // Rewrites the file whole and atomically; false (old file kept) on failure.
     bool saveServerList(QString* error);
-    const std::vector<std::unique_ptr<shell::ServerEntry>>& entries() const { return entries_; }
-    shell::ServerEntry* entry(int id) const;
-    shell::ServerEntry* entryByName(const std::string& name) const;
+    const std::vector<std::unique_ptr<model::ServerEntry>>& entries() const { return entries_; }
+    model::ServerEntry* entry(int id) const;
+    model::ServerEntry* entryByName(const std::string& name) const;
     // Lookups over the camera items (list order, first match).
-    shell::ServerEntry* entryAt(int viewSlot, int paneIndex) const;
+    model::ServerEntry* entryAt(int viewSlot, int paneIndex) const;
 
     // Adds a new entry (the list stays in name order) and saves; its id, or
     // -1 when the list could not be saved (the entry is not kept then).
-    int addEntry(const shell::ServerRecord& record, QString* error);
+    int addEntry(const model::ServerRecord& record, QString* error);
     // Writes the record into the entry and saves; false when it cannot be saved.
-    bool modifyEntry(int id, const shell::ServerRecord& record, QString* error);
+    bool modifyEntry(int id, const model::ServerRecord& record, QString* error);
     // Ends the entry's connections, removes it and saves. False with a reason
     // when it is logged in ("Does not delete connected server item") or the
     // list cannot be saved (the entry stays then).
@@ -125,14 +125,14 @@ class ConnectionController : public QObject {
     void clearReconnectFlags();
     // The first entry whose command connection is still connecting or logging
     // in, or null.
-    shell::ServerEntry* connectingEntry() const;
+    model::ServerEntry* connectingEntry() const;
     // Closing: reports are dropped from now on.
     void setClosing(bool closing) { closing_ = closing; }
 
     // The addresses whose upgrade result is awaited without a dialog (Setup,
     // Search, Disconnect and Upgrade are refused for them).
     maintenance::UpgradingServers upgrading;
-    bool isUpgrading(const shell::ServerEntry& entry) const;
+    bool isUpgrading(const model::ServerEntry& entry) const;
     // Ends the connections of every logged-in entry at `host` (a recorder
     // that restarts after an upgrade); entries that are to stay connected
     // reconnect by themselves.
@@ -146,8 +146,6 @@ class ConnectionController : public QObject {
     // Shorter reconnect delays and connect-all pause, for tests.
     void setPacingForTest(int connectAllPauseMs, std::function<double()> random);
 
-    // Whether the entry's login user may not see the channel (0-based).
-    static bool isChannelHidden(shell::ServerEntry& entry, int channel);
 
   signals:
     void listReset();
@@ -177,10 +175,10 @@ class ConnectionController : public QObject {
     int nextId() { return nextId_++; }
     // The entry, when it still exists and `generation` is its current
     // connection's; null for a notice of a connection that has been replaced.
-    shell::ServerEntry* current(int id, int generation) const;
-    std::unique_ptr<shell::ServerEntry> makeEntry(const shell::ServerRecord& record);
+    model::ServerEntry* current(int id, int generation) const;
+    std::unique_ptr<model::ServerEntry> makeEntry(const model::ServerRecord& record);
     void sortEntries();
-    void startConnect(shell::ServerEntry& entry);
+    void startConnect(model::ServerEntry& entry);
 
     // The notices, on the user-interface thread.
     void onEnded(int id);
@@ -190,18 +188,18 @@ class ConnectionController : public QObject {
     void onSessionStarted(int id);
     void report(const QString& text);
 
-    void releaseViews(shell::ServerEntry& entry);
-    void putCamerasBack(shell::ServerEntry& entry);
-    void scheduleReconnect(shell::ServerEntry& entry);
+    void releaseViews(model::ServerEntry& entry);
+    void putCamerasBack(model::ServerEntry& entry);
+    void scheduleReconnect(model::ServerEntry& entry);
     void cancelReconnect(int id);
 
     ViewTable& views_;
-    const shell::PaneOptions& options_;
+    const model::PaneOptions& options_;
     const std::string serverListPath_;
     QWidget* window_ = nullptr;
     ThreadHooks hooks_;  // set before any connection starts
 
-    std::vector<std::unique_ptr<shell::ServerEntry>> entries_;  // in name order
+    std::vector<std::unique_ptr<model::ServerEntry>> entries_;  // in name order
     int nextId_ = 1;
     bool closing_ = false;
     QStringList reportsOnScreen_;
@@ -213,7 +211,7 @@ class ConnectionController : public QObject {
 
     struct Retry {
         QTimer* timer = nullptr;
-        shell::ReconnectBackoff backoff;
+        model::ReconnectBackoff backoff;
     };
     std::map<int, Retry> retries_;
     std::function<double()> random_;

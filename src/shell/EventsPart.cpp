@@ -24,8 +24,9 @@
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
 #include "shell/ConnectionController.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/ServerCommands.h"
+#include "shell/ServerTree.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -107,12 +108,12 @@ class EventsPart : public QObject {
         ConnectionController& c = frame_.controller();
         auto* pane = new events::AlarmOutputPane(
             [&c](const std::string& server, int index, bool on) {
-                shell::ServerEntry* e = c.entry(std::stoi(server));
+                model::ServerEntry* e = c.entry(std::stoi(server));
                 SocketClient* command = e ? e->session().command() : nullptr;
                 return command && command->sendAlarmOutSet(static_cast<uint8_t>(index), on);
             },
             [&c](const std::string& server) {
-                shell::ServerEntry* e = c.entry(std::stoi(server));
+                model::ServerEntry* e = c.entry(std::stoi(server));
                 if (SocketClient* command = e ? e->session().command() : nullptr) {
                     command->sendAlarmOutStateRequest();
                     command->sendAlarmInStateRequest();
@@ -140,7 +141,7 @@ class EventsPart : public QObject {
                                               pane->binding()->camera - 1};
             },
             [&c](const events::PtzPad::Target& target, uint8_t command, uint8_t value, uint8_t speed) {
-                shell::ServerEntry* e = c.entry(std::stoi(target.server));
+                model::ServerEntry* e = c.entry(std::stoi(target.server));
                 return e && e->isLoggedIn() &&
                        e->session().ptzMove(static_cast<uint8_t>(target.channel), command, value, speed);
             });
@@ -157,7 +158,7 @@ class EventsPart : public QObject {
 
     void selectAlarmServer(int id) {
         if (!alarms_) return;
-        shell::ServerEntry* e = frame_.controller().entry(id);
+        model::ServerEntry* e = frame_.controller().entry(id);
         if (!e || frame_.controller().isUpgrading(*e)) {
             alarms_->clearServer();
             return;
@@ -168,7 +169,7 @@ class EventsPart : public QObject {
     }
 
     void configured(int id) {
-        shell::ServerEntry* e = frame_.controller().entry(id);
+        model::ServerEntry* e = frame_.controller().entry(id);
         if (!e) return;
         if (eventList_) {
             eventList_->serverAdded(QString::fromStdString(e->name()), e->session().cameraCount());
@@ -186,7 +187,7 @@ class EventsPart : public QObject {
     void treeSelection(int id, int kind, int index) {
         selectAlarmServer(id);
         if (!properties_) return;
-        shell::ServerEntry* e = frame_.controller().entry(id);
+        model::ServerEntry* e = frame_.controller().entry(id);
         if (!e) return;
         SocketClient* command = e->session().command();
         switch (kind) {
@@ -234,7 +235,7 @@ class EventsPart : public QObject {
         facts.imagePath = map.picturePath;
         for (MapItemType type : {MapItemType::kCamera, MapItemType::kAlarmIn, MapItemType::kAlarmOut}) {
             for (const auto& item : map.items(type)) {
-                shell::ServerEntry* e = frame_.controller().entry(item->entryId);
+                model::ServerEntry* e = frame_.controller().entry(item->entryId);
                 if (!e) continue;  // items without a server entry are left out
                 events::MapItemFacts f;
                 f.kind = type == MapItemType::kCamera    ? events::MapItemFacts::Kind::Camera
@@ -267,7 +268,7 @@ class EventsPart : public QObject {
             properties_->showSheet(events::paneProperties(view->monitorIndex(), paneIndex));
             return;
         }
-        shell::ServerEntry* e = frame_.controller().entry(pane->binding()->entryId);
+        model::ServerEntry* e = frame_.controller().entry(pane->binding()->entryId);
         SocketClient* command = e ? e->session().command() : nullptr;
         if (!command) {
             properties_->clear();
@@ -280,14 +281,14 @@ class EventsPart : public QObject {
     // An emergency call: its caption on the panes of the call's cameras, and
     // for a started call the L x L split around the first of them.
     void emergency(int entryId, const protocol::EmergencyCall& call) {
-        shell::ServerEntry* e = frame_.controller().entry(entryId);
+        model::ServerEntry* e = frame_.controller().entry(entryId);
         if (!e) return;
         std::vector<std::pair<CVeyraPane*, int>> panes;
         {
             std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
             for (int camera : call.cameras) {
-                if (camera < 0 || camera >= shell::ServerEntry::kItems) continue;
-                const shell::CameraItem& item = e->cameras[camera];
+                if (camera < 0 || camera >= model::ServerEntry::kItems) continue;
+                const model::CameraItem& item = e->cameras[camera];
                 CVeyraPane* view = frame_.viewTable().view(item.viewIndex);
                 if (view && !view->isSearchView() && view->pane(item.paneIndex))
                     panes.emplace_back(view, item.paneIndex);

@@ -56,8 +56,8 @@ class MaintenancePart : public QObject {
         return p.completed(&frame_);
     }
 
-    shell::ServerEntry* connected(int id) {
-        shell::ServerEntry* e = frame_.controller().entry(id);
+    model::ServerEntry* connected(int id) {
+        model::ServerEntry* e = frame_.controller().entry(id);
         if (!e || !e->isLoggedIn()) {
             Prompt::current().inform(&frame_, QStringLiteral("Select a connected server."));
             return nullptr;
@@ -66,7 +66,7 @@ class MaintenancePart : public QObject {
     }
 
     void backup(int id) {
-        shell::ServerEntry* e = connected(id);
+        model::ServerEntry* e = connected(id);
         if (!e) return;
         auto it = backups_.find(id);
         if (it != backups_.end() && it->second) {  // one dialog per server
@@ -82,7 +82,7 @@ class MaintenancePart : public QObject {
 
     void upgrade(int id) {
         ConnectionController& c = frame_.controller();
-        shell::ServerEntry* e = connected(id);
+        model::ServerEntry* e = connected(id);
         if (!e) return;
         if (c.isUpgrading(*e)) {
             Prompt::current().inform(&frame_, QString::fromLatin1(maintenance::text::kServerUpgrading));
@@ -103,7 +103,7 @@ class MaintenancePart : public QObject {
     }
 
     void upgradeResult(int entryId, uint8_t result) {
-        shell::ServerEntry* e = frame_.controller().entry(entryId);
+        model::ServerEntry* e = frame_.controller().entry(entryId);
         if (!e) return;
         const std::string host = e->record().host;
         if (upgradeDialog_ && upgradeDialog_->address().toStdString() == host) {

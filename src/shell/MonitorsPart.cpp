@@ -20,8 +20,8 @@
 
 namespace {
 
-using Rules = shell::MonitorRules;
-using Kind = shell::MonitorTabs::Kind;
+using Rules = model::MonitorRules;
+using Kind = model::MonitorTabs::Kind;
 
 QScreen* screenNamed(const QString& name) {
     for (QScreen* s : QGuiApplication::screens())
@@ -130,7 +130,7 @@ std::vector<CMultiMonitorDlg*> MonitorsPart::openFrames() const {
     return out;
 }
 
-shell::MonitorRules::OpenFrames MonitorsPart::openMask() const {
+model::MonitorRules::OpenFrames MonitorsPart::openMask() const {
     Rules::OpenFrames open{};
     for (int i = 0; i < Rules::kFrames; ++i)
         open[static_cast<size_t>(i)] = frames_[static_cast<size_t>(i)] != nullptr;
@@ -240,7 +240,7 @@ bool MonitorsPart::openFrame(int i) {
     // with k = monitor number - 1) is its view's, also when servers connect.
     main_.controller().setMonitorView(i + 1, v->slot());
     const std::string& layout = main_.options().defaultPaneLayoutFile[static_cast<size_t>(i + 1)];
-    if (!layout.empty()) v->loadLayoutFile(QString::fromStdString(layout), false);
+    if (!layout.empty()) v->cameras().loadLayoutFile(QString::fromStdString(layout), nullptr);
     updateEnabling();
     return true;
 }
@@ -304,7 +304,7 @@ void MonitorsPart::closeFrame(int i) {
             // video window or another view still shows it.
             std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
             for (int p = 0; p < CVeyraPane::kPanes; ++p)
-                if (CPane* pane = v->pane(p); pane && pane->binding()) v->emptyPane(p);
+                if (CPane* pane = v->pane(p); pane && pane->binding()) v->cameras().emptyPane(p);
         }
         main_.closeView(slot);
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/CMonitorManager.h"
-#include "shell/MonitorRules.h"
+#include "model/MonitorRules.h"
 
 class CMainFrame;
 class CMultiMonitorDlg;
@@ -70,16 +70,16 @@ class MonitorsPart : public QObject {
     void unhostView(QWidget* window);
     void tabActivated(QWidget* window, int kind, int slot);
     void tabCloseRequested(QWidget* window, int kind, int slot);
-    shell::MonitorRules::OpenFrames openMask() const;
+    model::MonitorRules::OpenFrames openMask() const;
 
     CMainFrame& main_;
     CMonitorManager monitors_;
     QMenu* menu_ = nullptr;
-    std::array<QAction*, shell::MonitorRules::kFrames> monitorActions_{};
+    std::array<QAction*, model::MonitorRules::kFrames> monitorActions_{};
     QAction* showAll_ = nullptr;
     QAction* hideAll_ = nullptr;
-    std::array<CMultiMonitorDlg*, shell::MonitorRules::kFrames> frames_{};
-    std::array<QString, shell::MonitorRules::kFrames> screenOf_{};  // the screen each frame covers
+    std::array<CMultiMonitorDlg*, model::MonitorRules::kFrames> frames_{};
+    std::array<QString, model::MonitorRules::kFrames> screenOf_{};  // the screen each frame covers
     bool shuttingDown_ = false;
     bool closingFrame_ = false;  // closeFrame runs
 };

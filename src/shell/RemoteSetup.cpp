@@ -6,13 +6,13 @@
 #include "config/Config.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
-#include "shell/ImageAdjustRestore.h"
+#include "model/ImageAdjustRestore.h"
 #include "shell/ServerCommands.h"
-#include "shell/SetupAbort.h"
-#include "shell/SetupArguments.h"
-#include "shell/SetupLibrary.h"
-#include "shell/SetupLibraryChoice.h"
-#include "shell/SetupTempFile.h"
+#include "model/SetupAbort.h"
+#include "model/SetupArguments.h"
+#include "model/SetupLibrary.h"
+#include "model/SetupLibraryChoice.h"
+#include "model/SetupTempFile.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -24,7 +24,7 @@ QString fromStd(const std::string& text) {
 // Forgets the loaded library when the flow leaves, whichever way.
 class LibraryMark {
   public:
-    LibraryMark(shell::SetupLibrary*& slot, shell::SetupLibrary* library) : slot_(slot) {
+    LibraryMark(model::SetupLibrary*& slot, model::SetupLibrary* library) : slot_(slot) {
         slot_ = library;
     }
     ~LibraryMark() { slot_ = nullptr; }
@@ -32,7 +32,7 @@ class LibraryMark {
     LibraryMark& operator=(const LibraryMark&) = delete;
 
   private:
-    shell::SetupLibrary*& slot_;
+    model::SetupLibrary*& slot_;
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ RemoteSetup::~RemoteSetup() = default;
 void RemoteSetup::onRecorderNotice(int, int eventClass, int code) {
     // A notice from any server ends the setup that is open. The notice
     // arrived as a queued call, so the library is told on this thread.
-    if (!shell::isSetupAbortNotice(eventClass, code) || !library_ || !library_->hasDisconnect())
+    if (!model::isSetupAbortNotice(eventClass, code) || !library_ || !library_->hasDisconnect())
         return;
     aborted_ = true;
     library_->callDisconnect();
@@ -60,7 +60,7 @@ void RemoteSetup::onRecorderNotice(int, int eventClass, int code) {
 void RemoteSetup::run(int entryId) {
     if (running_) return;
     ConnectionController& c = frame_.controller();
-    shell::ServerEntry* e = c.entry(entryId);
+    model::ServerEntry* e = c.entry(entryId);
     if (!e || !e->hasCommandConnection()) return;
     if (c.isUpgrading(*e)) {
         Prompt::current().warn(&frame_, QStringLiteral("This server is upgrading."));
@@ -68,7 +68,7 @@ void RemoteSetup::run(int entryId) {
     }
     const protocol::ServerInfo info = e->session().serverInfo();
     const std::string path =
-        shell::SetupLibraryChoice::absolutePath(programFolder_.toStdString(), info.modelCode);
+        model::SetupLibraryChoice::absolutePath(programFolder_.toStdString(), info.modelCode);
     if (path.empty()) return;
 
     running_ = true;
@@ -77,7 +77,7 @@ void RemoteSetup::run(int entryId) {
         ~Running() { flag = false; }
     } runningGuard{running_};
 
-    shell::SetupLibrary library;
+    model::SetupLibrary library;
     std::string error;
     if (!library.load(path, &error)) {
         std::printf("RemoteSetup::run '%s' not loaded: %s\n", path.c_str(), error.c_str());
@@ -94,9 +94,9 @@ void RemoteSetup::run(int entryId) {
     if (!command) return;
     DVR::Config copy = command->setVideoType(info.videoStandard);
     std::string text;
-    shell::SetupTempFile file;
+    model::SetupTempFile file;
     if (copy.saveText(&text) != DVR::Config::kSaved ||
-        !file.create(shell::SetupTempFile::temporaryFolder(), text, &error)) {
+        !file.create(model::SetupTempFile::temporaryFolder(), text, &error)) {
         Prompt::current().warn(&frame_,
                                QStringLiteral("The configuration of '%1' cannot be handed to the "
                                               "setup library.")
@@ -114,15 +114,15 @@ void RemoteSetup::run(int entryId) {
         return;
     }
     const std::string serverName = e->name();
-    const shell::SetupArguments arguments =
-        shell::SetupArguments::make(e->record(), info, file.path());
+    const model::SetupArguments arguments =
+        model::SetupArguments::make(e->record(), info, file.path());
 
     // While the library's window is open the connections go on: note when
     // this entry's connection ends or the entry goes.
     bool lost = false;
     auto watchEntry = [&c, &lost, entryId](int id) {
         if (id != entryId) return;
-        shell::ServerEntry* now = c.entry(entryId);
+        model::ServerEntry* now = c.entry(entryId);
         if (!now || !now->isLoggedIn()) lost = true;
     };
     const QMetaObject::Connection watches[] = {
@@ -149,7 +149,7 @@ void RemoteSetup::run(int entryId) {
     file.remove();
 
     auto liveCommand = [&]() -> SocketClient* {
-        shell::ServerEntry* now = lost ? nullptr : c.entry(entryId);
+        model::ServerEntry* now = lost ? nullptr : c.entry(entryId);
         SocketClient* client = now ? now->session().command() : nullptr;
         return client && client->isLoggedIn() ? client : nullptr;
     };
@@ -181,7 +181,7 @@ void RemoteSetup::run(int entryId) {
             Prompt::current().warn(&frame_, QStringLiteral("Failed to change config"));
         return;
     }
-    for (const shell::ImageAdjustRequest& r : shell::imageAdjustRestores(edited, stored))
+    for (const model::ImageAdjustRequest& r : model::imageAdjustRestores(edited, stored))
         command->sendImageAdjust(r.channel, r.saturation, r.contrast, r.brightness);
 }
 

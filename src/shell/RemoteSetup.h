@@ -5,7 +5,7 @@
 
 class CMainFrame;
 
-namespace shell {
+namespace model {
 class SetupLibrary;
 }
 
@@ -47,7 +47,7 @@ class RemoteSetup : public QObject {
 
     CMainFrame& frame_;
     QString programFolder_;
-    shell::SetupLibrary* library_ = nullptr;  // the loaded library, owned by run()
+    model::SetupLibrary* library_ = nullptr;  // the loaded library, owned by run()
     bool aborted_ = false;                    // disconnect was called during show
     bool running_ = false;
 };

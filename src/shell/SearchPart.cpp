@@ -24,7 +24,7 @@
 #include "protocol/MessageTypes.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/SearchViewPlayback.h"
 #include "shell/ServerCommands.h"
 #include "ui/Prompt.h"
@@ -136,7 +136,7 @@ class SearchPart : public QObject {
     static SearchViewPlayback* playbackOf(CVeyraPane* v) {
         return v ? dynamic_cast<SearchViewPlayback*>(v->searchPlayback()) : nullptr;
     }
-    static int camerasOf(shell::ServerEntry& e) {
+    static int camerasOf(model::ServerEntry& e) {
         return std::clamp(e.session().cameraCount(), 1, kSearchPanes);
     }
     void inform(const QString& text) { Prompt::current().inform(&frame_, text); }
@@ -144,7 +144,7 @@ class SearchPart : public QObject {
     // ---------------------------------------------------------------- the command
 
     void search(int id) {
-        shell::ServerEntry* e = controller().entry(id);
+        model::ServerEntry* e = controller().entry(id);
         if (!e || !e->hasCommandConnection()) return;
         if (views_.count(id) != 0) return;  // its search view is open
         if (!frame_.serverCommands().permitted(id, DVR::UserTable::kPermissionSearch)) return;
@@ -155,7 +155,7 @@ class SearchPart : public QObject {
         // The live sound of this server's cameras goes off.
         if (frame_.soundOn())
             if (CVeyraPane* sounding = view(frame_.soundView()))
-                if (shell::ServerEntry* s = sounding->entryOfPane(sounding->audioPane());
+                if (model::ServerEntry* s = sounding->entryOfPane(sounding->audioPane());
                     s && s->id() == id)
                     frame_.setSound(sounding->slot(), false);
 
@@ -235,7 +235,7 @@ class SearchPart : public QObject {
     void attach(int slot) {
         CVeyraPane* v = view(slot);
         SearchViewPlayback* playback = playbackOf(v);
-        shell::ServerEntry* e = v ? controller().entry(v->searchEntryId()) : nullptr;
+        model::ServerEntry* e = v ? controller().entry(v->searchEntryId()) : nullptr;
         if (!playback || !e) return;
         if (attachedSlot_ != slot) {
             detach();
@@ -273,7 +273,7 @@ class SearchPart : public QObject {
         const int slot = it->second;
         views_.erase(it);
         CVeyraPane* v = view(slot);
-        shell::ServerEntry* e = controller().entry(id);
+        model::ServerEntry* e = controller().entry(id);
         SocketClient* command = send && e ? e->session().command() : nullptr;
         // The stop request goes before playback resets its queue.
         if (command) {
@@ -316,26 +316,26 @@ class SearchPart : public QObject {
 
     void recordMap(int id, int year, int month, int day, int channel, const uint8_t* records,
                    size_t size) {
-        shell::ServerEntry* e = controller().entry(id);
+        model::ServerEntry* e = controller().entry(id);
         if (!e || !pane_) return;
         pane_->onRecordMap(keyOf(id), year, month, day, channel, records, size, camerasOf(*e),
                            caches_[id]);
     }
 
-    shell::ServerEntry* attachedEntry() {
+    model::ServerEntry* attachedEntry() {
         CVeyraPane* v = view(attachedSlot_);
         return v && v->isSearchView() ? controller().entry(v->searchEntryId()) : nullptr;
     }
 
     void requestMonth(int year, int month) {
-        shell::ServerEntry* e = attachedEntry();
+        model::ServerEntry* e = attachedEntry();
         SocketClient* command = e ? e->session().command() : nullptr;
         if (!command || !command->sendCalendarRequest(uint16_t(year), uint16_t(month)))
             inform(QStringLiteral("Failed to get data"));
     }
 
     void requestDay(int year, int month, int day) {
-        shell::ServerEntry* e = attachedEntry();
+        model::ServerEntry* e = attachedEntry();
         SocketClient* command = e ? e->session().command() : nullptr;
         if (!command ||
             !command->sendRecordMapRequest(uint16_t(year), uint16_t(month), uint16_t(day)))

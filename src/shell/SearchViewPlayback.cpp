@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "display/CVeyraPane.h"
-#include "shell/ServerEntry.h"
+#include "model/ServerEntry.h"
 
 void SearchViewPlayback::Registry::with(int entryId,
                                         const std::function<void(playback::CSearchCtrl&)>& f) {
@@ -12,7 +12,7 @@ void SearchViewPlayback::Registry::with(int entryId,
     if (it != controls_.end()) f(*it->second);
 }
 
-SearchViewPlayback::SearchViewPlayback(CVeyraPane& view, shell::ServerEntry& entry,
+SearchViewPlayback::SearchViewPlayback(CVeyraPane& view, model::ServerEntry& entry,
                                        std::shared_ptr<Registry> registry, StatusHandler onStatus,
                                        ReportHandler onReport, ClockHandler onClock)
     : view_(view),

@@ -14,7 +14,7 @@
 
 class CVeyraPane;
 
-namespace shell {
+namespace model {
 class ServerEntry;
 }
 
@@ -50,7 +50,7 @@ class SearchViewPlayback : public SearchPlayback, public playback::PlaybackOutpu
     using ReportHandler = std::function<void(const std::string&)>;
     using ClockHandler = std::function<void()>;
 
-    SearchViewPlayback(CVeyraPane& view, shell::ServerEntry& entry,
+    SearchViewPlayback(CVeyraPane& view, model::ServerEntry& entry,
                        std::shared_ptr<Registry> registry, StatusHandler onStatus,
                        ReportHandler onReport, ClockHandler onClock = {});
     ~SearchViewPlayback() override;

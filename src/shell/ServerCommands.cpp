@@ -12,7 +12,7 @@
 #include "shell/CServerItemDlg.h"
 #include "shell/CServerSearchDlg.h"
 #include "shell/ConnectionController.h"
-#include "shell/DropPlanner.h"
+#include "model/DropPlanner.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -112,9 +112,9 @@ void ServerCommands::setSelectedEntry(int id) {
 
 void ServerCommands::updateEnabling() {
     ConnectionController& c = frame_.controller();
-    std::optional<shell::CommandEnabling::EntryState> state;
-    if (shell::ServerEntry* e = c.entry(selected_)) {
-        shell::CommandEnabling::EntryState s;
+    std::optional<model::CommandEnabling::EntryState> state;
+    if (model::ServerEntry* e = c.entry(selected_)) {
+        model::CommandEnabling::EntryState s;
         s.hasCommandConnection = e->hasCommandConnection() || c.isReconnectPending(e->id());
         s.loggedIn = e->isLoggedIn();
         s.connecting = e->isConnecting() || c.isReconnectPending(e->id());
@@ -122,7 +122,7 @@ void ServerCommands::updateEnabling() {
         s.modelCode = static_cast<int>(e->session().serverInfo().modelCode);
         state = s;
     }
-    enabling_ = shell::CommandEnabling::evaluate(state, c.isConnectAllRunning(), enabling_);
+    enabling_ = model::CommandEnabling::evaluate(state, c.isConnectAllRunning(), enabling_);
     connect_->setEnabled(enabling_.connect);
     modify_->setEnabled(enabling_.modify);
     delete_->setEnabled(enabling_.remove);
@@ -147,9 +147,9 @@ void ServerCommands::disconnectSelected() {
     updateEnabling();
 }
 
-void ServerCommands::addServer() { addServer(shell::ServerRecord{"", "", 0, "", "", false}); }
+void ServerCommands::addServer() { addServer(model::ServerRecord{"", "", 0, "", "", false}); }
 
-void ServerCommands::addServer(const shell::ServerRecord& prefilled) {
+void ServerCommands::addServer(const model::ServerRecord& prefilled) {
     ConnectionController& c = frame_.controller();
     CServerItemDlg dialog(CServerItemDlg::Mode::kAdd, prefilled,
                           [&c](const std::string& name) { return c.entryByName(name) != nullptr; },
@@ -166,13 +166,13 @@ void ServerCommands::addServer(const shell::ServerRecord& prefilled) {
 
 void ServerCommands::modifySelected() {
     ConnectionController& c = frame_.controller();
-    shell::ServerEntry* e = c.entry(selected_);
+    model::ServerEntry* e = c.entry(selected_);
     if (!e) return;
     const int id = e->id();
     CServerItemDlg dialog(
         CServerItemDlg::Mode::kModify, e->record(),
         [&c, id](const std::string& name) {
-            shell::ServerEntry* other = c.entryByName(name);
+            model::ServerEntry* other = c.entryByName(name);
             return other && other->id() != id;
         },
         &frame_);
@@ -195,12 +195,12 @@ void ServerCommands::deleteSelected() {
 void ServerCommands::scan() {
     CServerSearchDlg dialog(&frame_);
     connect(&dialog, &CServerSearchDlg::serverChosen, this,
-            [this](const shell::ServerRecord& record) { addServer(record); });
+            [this](const model::ServerRecord& record) { addServer(record); });
     dialog.exec();
 }
 
 bool ServerCommands::permitted(int entryId, int permissionBit) {
-    shell::ServerEntry* e = frame_.controller().entry(entryId);
+    model::ServerEntry* e = frame_.controller().entry(entryId);
     SocketClient* command = e ? e->session().command() : nullptr;
     if (!command) return false;
     std::string message;
@@ -213,17 +213,17 @@ bool ServerCommands::permitted(int entryId, int permissionBit) {
 
 bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, int channel) {
     ConnectionController& c = frame_.controller();
-    shell::ServerEntry* e = c.entry(entryId);
+    model::ServerEntry* e = c.entry(entryId);
     if (!e || !e->isLoggedIn() || c.isUpgrading(*e) || view.isSearchView()) return false;
     SocketClient* command = e->session().command();
     if (!command || !view.pane(paneIndex)) return false;
     const DVR::Config config = command->configuration();
 
     std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-    shell::DropPlanner::Cameras cameras;
-    cameras.count = std::min(e->session().cameraCount(), shell::ServerEntry::kItems);
+    model::DropPlanner::Cameras cameras;
+    cameras.count = std::min(e->session().cameraCount(), model::ServerEntry::kItems);
     for (int ch = 0; ch < cameras.count; ++ch) {
-        const shell::CameraItem& item = e->cameras[ch];
+        const model::CameraItem& item = e->cameras[ch];
         cameras.pane[ch] = item.viewIndex == view.slot() ? item.paneIndex : -1;
         cameras.hidden[ch] = config.users.isChannelHidden(e->record().userName, ch);
         const DVR::Camera* cam = config.camera(ch);
@@ -231,40 +231,40 @@ bool ServerCommands::dropOnPane(CVeyraPane& view, int paneIndex, int entryId, in
     }
     // A camera shown in another view leaves it first.
     auto leaveOtherView = [&](int ch) {
-        shell::CameraItem& item = e->cameras[ch];
+        model::CameraItem& item = e->cameras[ch];
         if (item.viewIndex >= 0 && item.viewIndex != view.slot())
-            if (CVeyraPane* other = frame_.viewTable().view(item.viewIndex)) other->emptyPane(item.paneIndex);
+            if (CVeyraPane* other = frame_.viewTable().view(item.viewIndex)) other->cameras().emptyPane(item.paneIndex);
     };
     const bool occupied = view.pane(paneIndex)->binding().has_value();
-    const shell::DropPlan plan = channel < 0
-                                     ? shell::DropPlanner::groupDrop(paneIndex, cameras)
-                                     : shell::DropPlanner::cameraDrop(paneIndex, channel, cameras, occupied);
+    const model::DropPlan plan = channel < 0
+                                     ? model::DropPlanner::groupDrop(paneIndex, cameras)
+                                     : model::DropPlanner::cameraDrop(paneIndex, channel, cameras, occupied);
     if (plan.puts.empty()) return false;
     view.selectPane(paneIndex);
 
     QStringList carriedLines;
     CVeyraPane::PaneState carried;
     for (int p : plan.emptyFirst) {
-        const CVeyraPane::PaneState old = view.emptyPane(p);
+        const CVeyraPane::PaneState old = view.cameras().emptyPane(p);
         if (plan.takeOverSound && old.sound) carried.sound = true;
     }
     for (int p : plan.emptyOld) {
         if (plan.swapFromPane >= 0) {
-            const CVeyraPane::PaneState moving = view.takeCamera(p, &carriedLines);
+            const CVeyraPane::PaneState moving = view.cameras().takeCamera(p, &carriedLines);
             carried.sound = carried.sound || moving.sound;
-            view.moveCamera(plan.swapFromPane, view, plan.swapToPane);
+            view.cameras().moveCamera(plan.swapFromPane, view, plan.swapToPane);
         } else {
-            const CVeyraPane::PaneState moving = view.takeCamera(p, channel >= 0 ? &carriedLines : nullptr);
+            const CVeyraPane::PaneState moving = view.cameras().takeCamera(p, channel >= 0 ? &carriedLines : nullptr);
             if (channel >= 0) carried.sound = carried.sound || moving.sound;
         }
     }
-    for (const shell::DropPlan::Put& put : plan.puts) {
+    for (const model::DropPlan::Put& put : plan.puts) {
         leaveOtherView(put.channel);
         CVeyraPane::PaneState state;
         state.hidden = cameras.hidden[put.channel];
         state.disabled = cameras.disabled[put.channel];
         if (channel >= 0) state.sound = carried.sound;
-        view.putCamera(put.toPane, *e, put.channel, state, channel >= 0 ? carriedLines : QStringList());
+        view.cameras().putCamera(put.toPane, *e, put.channel, state, channel >= 0 ? carriedLines : QStringList());
     }
     if (plan.requestAll)
         command->sendLiveStart(0);

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <functional>
 
-#include "shell/CommandEnabling.h"
-#include "shell/ServerRegistry.h"
+#include "model/CommandEnabling.h"
+#include "model/ServerRegistry.h"
 
 class CMainFrame;
 class CVeyraPane;
@@ -43,7 +43,7 @@ class ServerCommands : public QObject {
     void setSelectedEntry(int id);
     int selectedEntry() const { return selected_; }
     void updateEnabling();
-    const shell::CommandEnabling& enabling() const { return enabling_; }
+    const model::CommandEnabling& enabling() const { return enabling_; }
 
     // Filled by their parts; called with the selected entry's id.
     std::function<void(int)> onSetup;
@@ -56,7 +56,7 @@ class ServerCommands : public QObject {
     void connectAll();
     void disconnectSelected();
     void addServer();
-    void addServer(const shell::ServerRecord& prefilled);
+    void addServer(const model::ServerRecord& prefilled);
     void modifySelected();
     void deleteSelected();
     void scan();
@@ -79,7 +79,7 @@ class ServerCommands : public QObject {
   private:
     CMainFrame& frame_;
     int selected_ = -1;
-    shell::CommandEnabling enabling_;
+    model::CommandEnabling enabling_;
     QAction* connect_;
     QAction* connectAll_;
     QAction* disconnect_;

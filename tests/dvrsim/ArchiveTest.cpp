@@ -11,6 +11,7 @@
 #include "SimHarness.h"
 #include "dvrsim/Scenario.h"
 #include "support/TempDir.h"
+#include "support/ArchiveScenario.h"
 
 namespace {
 
@@ -19,28 +20,8 @@ using namespace simtest;
 // Camera 1 on 2025-03-10 from 10:00 to 10:03 (type 1, with motion 2 over
 // 10:01); camera 3 from 10:02 to 10:04 (alarm, 4); at 7.5 frames a second:
 // GOPs of 8 frames.
-const char* kArchive = R"(
-[ARCHIVE]
-frameRate = 2
-[RECORD+1]
-channel = 1
-day = 2025-03-10
-from = 10:00
-to = 10:03
-type = 1
-[RECORD+2]
-channel = 1
-day = 2025-03-10
-from = 10:01
-to = 10:02
-type = 2
-[RECORD+3]
-channel = 3
-day = 2025-03-10
-from = 10:02
-to = 10:04
-type = 4
-)";
+const std::string kArchive = testsupport::archiveScenario(
+    "2025-03-10", {{1, "10:00", "10:03", 1}, {1, "10:01", "10:02", 2}, {3, "10:02", "10:04", 4}});
 
 uint32_t localTime(int y, int mo, int d, int h, int mi, int s) {
     struct tm t {};

@@ -17,7 +17,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/ServerCommands.h"
 #include "support/TempDir.h"
 #include "support/qt/QtTestSupport.h"
@@ -60,7 +60,7 @@ class WindowConnectionTest : public ::testing::Test {
     int idOf(const std::string& name) { return controller().entryByName(name)->id(); }
     bool waitLoggedIn(const std::string& name) {
         return waitUntil([&] {
-            shell::ServerEntry* e = controller().entryByName(name);
+            model::ServerEntry* e = controller().entryByName(name);
             QTreeWidgetItem* root = e ? pane_->rootOf(e->id()) : nullptr;
             return root && e->isLoggedIn() && root->childCount() == 3 && root->child(0)->childCount() > 0;
         }, 20s);

@@ -17,7 +17,7 @@
 #include "display/CPane.h"
 #include "emap/CMapPane.h"
 #include "emap/CMapView.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "ui/Style.h"
 
 namespace {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     f.main().controller().connectEntry(id);
     if (!veyra_qt_test::waitUntil(
             [&] {
-                shell::ServerEntry* e = f.main().controller().entry(id);
+                model::ServerEntry* e = f.main().controller().entry(id);
                 return e && e->isLoggedIn() && e->session().cameraCount() > 0 && !e->isConnecting();
             },
             20s)) {

@@ -19,8 +19,8 @@
 #include "emap/CMapThumbnailWnd.h"
 #include "emap/CMapView.h"
 #include "emap/MapItemLook.h"
-#include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "shell/ServerTree.h"
+#include "model/DockIds.h"
 #include "support/TempDir.h"
 #include "ui/Style.h"
 
@@ -35,7 +35,7 @@ class MapFrameTest : public ::testing::Test, public MapWindowFixture {
     // Drops a server tree item ("ENTRY KIND INDEX") on the map at a window point.
     void drop(CMapFrame* frame, int entry, int kind, int index, QPoint at) {
         auto* mime = new QMimeData;
-        mime->setData(QString::fromLatin1(CVeyraPane::kServerItemMime),
+        mime->setData(QString::fromLatin1(model::ServerItemDrag::kMime),
                       QStringLiteral("%1 %2 %3").arg(entry).arg(kind).arg(index).toLatin1());
         QWidget* target = frame->view().viewport();
         QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -318,7 +318,7 @@ TEST_F(MapFrameTest, ADeletedServerLeavesEveryMapAndARenamedOneIsShownByItsNewNa
     a->addServerItem(idOf("Lobby"), MapItemType::kCamera, 0, QPoint(1, 1));
     a->addServerItem(idOf("Yard"), MapItemType::kCamera, 0, QPoint(50, 1));
     const int yard = idOf("Yard");
-    shell::ServerRecord record = main().controller().entry(yard)->record();
+    model::ServerRecord record = main().controller().entry(yard)->record();
     record.name = "Back Yard";
     QString error;
     ASSERT_TRUE(main().controller().modifyEntry(yard, record, &error));

@@ -8,7 +8,7 @@
 #include "MapWindowTestSupport.h"
 #include "emap/CMapAttributeDlg.h"
 #include "emap/CMapListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 
 namespace {
 

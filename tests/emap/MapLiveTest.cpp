@@ -41,7 +41,7 @@ class MapLiveTest : public ::testing::Test, public MapWindowFixture {
         main().controller().connectEntry(id_);
         ASSERT_TRUE(waitUntil(
             [&] {
-                shell::ServerEntry* e = main().controller().entry(id_);
+                model::ServerEntry* e = main().controller().entry(id_);
                 return e && e->isLoggedIn() && e->session().cameraCount() > 0 &&
                        e->hasCommandConnection() && !e->isConnecting();
             },

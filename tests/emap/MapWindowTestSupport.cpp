@@ -38,7 +38,7 @@ QString MapWindowFixture::picture(const std::string& name, int width, int height
 }
 
 int MapWindowFixture::idOf(const std::string& server) const {
-    const shell::ServerEntry* e = main_->controller().entryByName(server);
+    const model::ServerEntry* e = main_->controller().entryByName(server);
     return e ? e->id() : -1;
 }
 

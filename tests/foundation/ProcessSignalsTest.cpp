@@ -35,7 +35,7 @@ TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
         lim.rlim_cur = 100;
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
         const int rc = Zu::SafeFile::writeAtomically(path, std::string(4096, 'x'), 0600);
-        return rc == -1 ? 0 : 1;
+        return rc == EFBIG ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << (code == -SIGXFSZ ? "SIGXFSZ ended the program" : "");
     EXPECT_TRUE(veyra_test::readFile(path).empty()) << "no file is left behind";

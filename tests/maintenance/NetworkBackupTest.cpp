@@ -135,11 +135,11 @@ TEST_F(Backup, PendingFilesAreFetchedOneAfterTheOtherThenBackupDone) {
     ASSERT_EQ(seen.saved.size(), 2u);
     EXPECT_EQ(seen.saved[1], "13 " + dir.file("Gate-0003-00000013.dat") + " " +
                                  dir.file("Gate-0003-00000013.idx"));
-    // Progress only when a share changes, rising to 100, then back to 0.
+    // Progress only when a share changes, rising to 100 and staying there
+    // beside "Backup done.".
     ASSERT_FALSE(seen.overall.empty());
-    EXPECT_EQ(seen.overall.back(), 0);
-    EXPECT_EQ(seen.overall[seen.overall.size() - 2], 100);
-    for (size_t i = 1; i + 1 < seen.overall.size(); ++i)
+    EXPECT_EQ(seen.overall.back(), 100);
+    for (size_t i = 1; i < seen.overall.size(); ++i)
         EXPECT_GE(seen.overall[i], seen.overall[i - 1]);
 }
 

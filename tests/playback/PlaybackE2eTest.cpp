@@ -20,30 +20,14 @@
 #include "playback/SearchPaneModel.h"
 #include "playback/SessionSearchRequests.h"
 #include "protocol/ServerSession.h"
+#include "support/ArchiveScenario.h"
 
 namespace {
 
 using playback::CSearchCtrl;
 
-// Two cameras recorded on 2025-03-10 at 7.5 frames per second (eight frames
-// a GOP): camera 1 from 10:00 to 10:05 (continuous), camera 2 from 10:01 to
-// 10:03 (motion); cameras 3 and 4 have nothing.
-const char* kScenario = R"(
-[ARCHIVE]
-frameRate = 2
-[RECORD+1]
-channel = 1
-day = 2025-03-10
-from = 10:00
-to = 10:05
-type = 1
-[RECORD+2]
-channel = 2
-day = 2025-03-10
-from = 10:01
-to = 10:03
-type = 2
-)";
+// Cameras 1 and 2 recorded on 2025-03-10 (see testsupport::twoCameraDay).
+const std::string kScenario = testsupport::twoCameraDay();
 
 struct Shown {
     int pane = 0;

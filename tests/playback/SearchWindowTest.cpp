@@ -31,35 +31,19 @@
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/ServerCommands.h"
 #include "support/RiffWalker.h"
 #include "support/qt/QtTestSupport.h"
+#include "support/ArchiveScenario.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using veyra_qt_test::waitUntil;
 
-// Camera 1 recorded on 2025-03-10 from 10:00 to 10:05 (continuous), camera 2
-// from 10:01 to 10:03 (motion), at 7.5 frames per second (eight frames a
-// GOP); cameras 3 and 4 have nothing.
-const char* kScenario = R"(
-[ARCHIVE]
-frameRate = 2
-[RECORD+1]
-channel = 1
-day = 2025-03-10
-from = 10:00
-to = 10:05
-type = 1
-[RECORD+2]
-channel = 2
-day = 2025-03-10
-from = 10:01
-to = 10:03
-type = 2
-)";
+// Cameras 1 and 2 recorded on 2025-03-10 (see testsupport::twoCameraDay).
+const std::string kScenario = testsupport::twoCameraDay();
 
 std::string serverSection(const std::string& name, int port, const std::string& user = "Admin",
                           const std::string& password = "00000000") {
@@ -140,7 +124,7 @@ class SearchWindowTest : public ::testing::Test {
         controller().connectEntry(id);
         return waitUntil(
             [&] {
-                shell::ServerEntry* e = controller().entry(id);
+                model::ServerEntry* e = controller().entry(id);
                 QTreeWidgetItem* root = list_->rootOf(id);
                 return root && e->isLoggedIn() && root->childCount() == 3 &&
                        root->child(0)->childCount() > 0;

@@ -19,7 +19,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "shell/RemoteSetup.h"
 #include "shell/ServerCommands.h"
 #include "support/qt/QtTestSupport.h"
@@ -105,7 +105,7 @@ class RemoteSetupTest : public ::testing::Test {
     }
     ConnectionController& controller() { return frame_->controller(); }
     int connect(const std::string& name) {
-        shell::ServerEntry* e = controller().entryByName(name);
+        model::ServerEntry* e = controller().entryByName(name);
         if (!e) return -1;
         const int id = e->id();
         controller().connectEntry(id);

@@ -11,18 +11,18 @@
 #include <fstream>
 
 #include "config/Config.h"
-#include "shell/ImageAdjustRestore.h"
-#include "shell/SetupAbort.h"
-#include "shell/SetupArguments.h"
-#include "shell/SetupLibrary.h"
-#include "shell/SetupLibraryChoice.h"
-#include "shell/SetupTempFile.h"
+#include "model/ImageAdjustRestore.h"
+#include "model/SetupAbort.h"
+#include "model/SetupArguments.h"
+#include "model/SetupLibrary.h"
+#include "model/SetupLibraryChoice.h"
+#include "model/SetupTempFile.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using shell::SetupLibraryChoice;
+using model::SetupLibraryChoice;
 
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);
@@ -68,13 +68,13 @@ TEST(SetupLibraryChoice, PathIsUnderTheProgramsFolderAndNeverRelative) {
 }
 
 TEST(SetupArguments, TakeTheEntrysLoginAndTheDescriptionsModelVariantAndDeviceWord) {
-    shell::ServerRecord record{"Lobby", "10.0.0.7", 5000, "installer", "s3cret", false};
+    model::ServerRecord record{"Lobby", "10.0.0.7", 5000, "installer", "s3cret", false};
     protocol::ServerInfo info;
     info.modelCode = 5;
     info.variant = 10;
     info.value = 0xBEEF;
-    const shell::SetupArguments a = shell::SetupArguments::make(record, info, "/tmp/dvr_configX");
-    EXPECT_EQ(a, (shell::SetupArguments{"10.0.0.7", "installer", "s3cret", "/tmp/dvr_configX", 5,
+    const model::SetupArguments a = model::SetupArguments::make(record, info, "/tmp/dvr_configX");
+    EXPECT_EQ(a, (model::SetupArguments{"10.0.0.7", "installer", "s3cret", "/tmp/dvr_configX", 5,
                                         10, 0xBEEF}));
 }
 
@@ -92,7 +92,7 @@ class SetupLibraryTest : public ::testing::Test {
 };
 
 TEST_F(SetupLibraryTest, ShowReceivesTheSevenArgumentsInOrder) {
-    shell::SetupLibrary library;
+    model::SetupLibrary library;
     std::string error;
     ASSERT_TRUE(library.load(VEYRA_TEST_SETUP_PLUGIN, &error)) << error;
     EXPECT_TRUE(library.hasName());
@@ -120,7 +120,7 @@ TEST_F(SetupLibraryTest, OnlyAbsolutePathsOfLoadableLibrariesLoad) {
     fs::copy_file(VEYRA_TEST_SETUP_PLUGIN, dir_.file("setup/kelp.so"));
     const fs::path before = fs::current_path();
     fs::current_path(dir_.path());
-    shell::SetupLibrary library;
+    model::SetupLibrary library;
     std::string error;
     EXPECT_FALSE(library.load("setup/kelp.so", &error));
     fs::current_path(before);
@@ -140,7 +140,7 @@ TEST(SetupTempFile, IsPrivateNamedDvrConfigAndRemovedWhenItGoes) {
     veyra_test::TempDir dir;
     std::string path;
     {
-        shell::SetupTempFile file;
+        model::SetupTempFile file;
         std::string error;
         ASSERT_TRUE(file.create(dir.path(), "[ZENDFLAG]\nendFlag = 1\n", &error)) << error;
         path = file.path();
@@ -152,7 +152,7 @@ TEST(SetupTempFile, IsPrivateNamedDvrConfigAndRemovedWhenItGoes) {
         EXPECT_EQ(veyra_test::readFile(path), "[ZENDFLAG]\nendFlag = 1\n");
 
         // Two setups never share a file.
-        shell::SetupTempFile second;
+        model::SetupTempFile second;
         ASSERT_TRUE(second.create(dir.path(), "x", &error));
         EXPECT_NE(second.path(), path);
     }
@@ -160,7 +160,7 @@ TEST(SetupTempFile, IsPrivateNamedDvrConfigAndRemovedWhenItGoes) {
 }
 
 TEST(SetupTempFile, AFolderThatCannotBeWrittenLeavesNothing) {
-    shell::SetupTempFile file;
+    model::SetupTempFile file;
     std::string error;
     EXPECT_FALSE(file.create("/nonexistent-folder-of-veyra", "text", &error));
     EXPECT_FALSE(error.empty());
@@ -172,9 +172,9 @@ TEST(SetupTempFile, TemporaryFolderIsTmpdirWhenItIsAFolder) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
     setenv("TMPDIR", dir.path().c_str(), 1);
-    EXPECT_EQ(shell::SetupTempFile::temporaryFolder(), dir.path());
+    EXPECT_EQ(model::SetupTempFile::temporaryFolder(), dir.path());
     setenv("TMPDIR", dir.file("not-there").c_str(), 1);
-    EXPECT_EQ(shell::SetupTempFile::temporaryFolder(), "/tmp");
+    EXPECT_EQ(model::SetupTempFile::temporaryFolder(), "/tmp");
     if (old)
         setenv("TMPDIR", saved.c_str(), 1);
     else
@@ -186,13 +186,13 @@ TEST(ImageAdjustRestore, OneRequestPerChangedChannelWithTheStoredValues) {
     stored.camera(2)->image = {2, 40, 50, 60};
     stored.camera(9)->image = {9, 10, 20, 30};
     DVR::Config edited = stored;
-    EXPECT_TRUE(shell::imageAdjustRestores(edited, stored).empty()) << "nothing changed";
+    EXPECT_TRUE(model::imageAdjustRestores(edited, stored).empty()) << "nothing changed";
 
     edited.camera(2)->image.saturation = 99;
     edited.camera(9)->image.brightness = 1;
     edited.camera(4)->name = "renamed";  // not an image adjustment
-    const auto requests = shell::imageAdjustRestores(edited, stored);
-    EXPECT_EQ(requests, (std::vector<shell::ImageAdjustRequest>{{2, 40, 50, 60}, {9, 10, 20, 30}}));
+    const auto requests = model::imageAdjustRestores(edited, stored);
+    EXPECT_EQ(requests, (std::vector<model::ImageAdjustRequest>{{2, 40, 50, 60}, {9, 10, 20, 30}}));
 }
 
 TEST(ImageAdjustRestore, StoredValuesOutsideAByteAreHeldToIt) {
@@ -200,8 +200,8 @@ TEST(ImageAdjustRestore, StoredValuesOutsideAByteAreHeldToIt) {
     stored.camera(0)->image = {0, 300, -5, 255};
     DVR::Config edited = stored;
     edited.camera(0)->image.contrast = 7;
-    EXPECT_EQ(shell::imageAdjustRestores(edited, stored),
-              (std::vector<shell::ImageAdjustRequest>{{0, 255, 0, 255}}));
+    EXPECT_EQ(model::imageAdjustRestores(edited, stored),
+              (std::vector<model::ImageAdjustRequest>{{0, 255, 0, 255}}));
 }
 
 TEST(SetupAbort, ClassOneCodes200300112And700EndASetup) {
@@ -211,7 +211,7 @@ TEST(SetupAbort, ClassOneCodes200300112And700EndASetup) {
     } cases[] = {{1, 200, true},  {1, 300, true},  {1, 112, true},  {1, 700, true},
                  {0, 700, false}, {2, 200, false}, {1, 512, false}, {1, 100, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(shell::isSetupAbortNotice(c.eventClass, c.code), c.ends)
+        EXPECT_EQ(model::isSetupAbortNotice(c.eventClass, c.code), c.ends)
             << c.eventClass << "/" << c.code;
 }
 

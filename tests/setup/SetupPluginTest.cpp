@@ -25,7 +25,7 @@
 #include "SimulatorProcess.h"
 #include "config/Config.h"
 #include "protocol/SocketClient.h"
-#include "shell/SetupLibrary.h"
+#include "model/SetupLibrary.h"
 #include "support/qt/QtTestSupport.h"
 
 namespace e2e {
@@ -114,7 +114,7 @@ class SetupPluginTest : public ::testing::TestWithParam<int> {
     std::string document_;
     std::string path_;
     DVR::Config original_;
-    shell::SetupLibrary library_;
+    model::SetupLibrary library_;
 };
 
 TEST_P(SetupPluginTest, ACameraNameAndAUsersRightsChangedWithOkAreWrittenThroughTheLibrary) {

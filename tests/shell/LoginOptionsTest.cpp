@@ -90,7 +90,7 @@ TEST(OptionsDialogTest, AccountPageRefusesNineCharactersAndStoresEight) {
     Folders folders;
     ScriptedPrompt prompt;
     AppSettings settings;
-    shell::PaneOptions options;
+    model::PaneOptions options;
     COptionsDlg dialog(settings, options);
     dialog.passwordEdit()->setText(QStringLiteral("123456789"));
     dialog.confirmEdit()->setText(QStringLiteral("123456789"));
@@ -107,7 +107,7 @@ TEST(OptionsDialogTest, OnlyOkAppliesAndReportsWhatChanged) {
     Folders folders;
     ScriptedPrompt prompt;
     AppSettings settings;
-    shell::PaneOptions options;
+    model::PaneOptions options;
     {
         COptionsDlg dialog(settings, options);
         dialog.autoLoginBox()->setChecked(true);
@@ -136,7 +136,7 @@ TEST(OptionsDialogTest, OnlyOkAppliesAndReportsWhatChanged) {
 TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
     ScriptedPrompt prompt;
     const struct {
-        shell::ServerRecord record;
+        model::ServerRecord record;
         CServerItemDlg::Mode mode;
         const char* message;  // nullptr: accepted
     } cases[] = {
@@ -158,9 +158,9 @@ TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
     for (const auto& c : cases) {
         prompt.texts.clear();
         // Modify starts from the entry named "Gate"; Add from an empty form.
-        shell::ServerRecord start = c.mode == CServerItemDlg::Mode::kModify
-                                        ? shell::ServerRecord{"Gate", "x", 5000, "u", "p", false}
-                                        : shell::ServerRecord{"", "", 0, "", "", false};
+        model::ServerRecord start = c.mode == CServerItemDlg::Mode::kModify
+                                        ? model::ServerRecord{"Gate", "x", 5000, "u", "p", false}
+                                        : model::ServerRecord{"", "", 0, "", "", false};
         CServerItemDlg dialog(c.mode, start, [](const std::string& name) { return name == "Gate"; });
         dialog.nameEdit()->setText(QString::fromStdString(c.record.name));
         dialog.addressEdit()->setText(QString::fromStdString(c.record.host));

@@ -14,7 +14,7 @@
 #include "foundation/TcpServer.h"
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
-#include "shell/DockIds.h"
+#include "model/DockIds.h"
 #include "support/qt/QtTestSupport.h"
 
 namespace {
@@ -210,7 +210,7 @@ TEST_F(MainFrameTest, NoAtTheQuestionKeepsBothFlagsOfEveryEntry) {
     auto frame = makeFrame();
     ConnectionController& c = frame->controller();
     ASSERT_EQ(c.entries().size(), 2u);
-    shell::ServerEntry* automatic = c.entryByName("Auto");
+    model::ServerEntry* automatic = c.entryByName("Auto");
     automatic->keepConnected = true;
     prompt_.answers = {Prompt::Answer::kNo};
     frame->close();

@@ -37,7 +37,7 @@ class MonitorsLiveTest : public ::testing::Test, public MapWindowFixture {
         main().controller().connectEntry(id);
         EXPECT_TRUE(waitUntil(
             [&] {
-                shell::ServerEntry* e = main().controller().entry(id);
+                model::ServerEntry* e = main().controller().entry(id);
                 return e && e->isLoggedIn() && e->session().cameraCount() > 0 && !e->isConnecting();
             },
             20s))
@@ -85,7 +85,7 @@ TEST_F(MonitorsLiveTest, ACameraAlsoOnAMapKeepsStreamingWhenItsMonitorFrameClose
     EXPECT_EQ(monitors.frame(0), nullptr);
     ASSERT_TRUE(waitUntil([&] { return requests(sim_, 23, 2) == 1; }))
         << "camera 2 was shown only there";
-    shell::ServerEntry* e = main().controller().entry(id);
+    model::ServerEntry* e = main().controller().entry(id);
     EXPECT_EQ(e->cameras[0].viewIndex, -1);
     EXPECT_EQ(e->cameras[1].viewIndex, -1);
 

@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 
 #include "CtlRunner.h"
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 #include "support/TempDir.h"
 
 namespace ctltest {
 namespace {
 
 using e2e::SimulatorProcess;
-using shell::ServerRecord;
+using model::ServerRecord;
 
 class ServersCommandTest : public ::testing::Test {
   protected:
@@ -43,7 +43,7 @@ TEST_F(ServersCommandTest, AddListRemoveRoundTripWithPasswordsDecipheredBack) {
     for (const char* secret : {"abcd", "0123456789abcdef", "s3cret"})
         EXPECT_EQ(text.find(secret), std::string::npos) << "a password in the clear";
 
-    const std::vector<ServerRecord> servers = shell::ServerRegistry::load(file());
+    const std::vector<ServerRecord> servers = model::ServerRegistry::load(file());
     ASSERT_EQ(servers.size(), 3u);
     EXPECT_EQ(servers[0], (ServerRecord{"Annex", "10.0.0.9", 5000, "op", "s3cret!", false}));
     EXPECT_EQ(servers[1], (ServerRecord{"Back Office", "dvr.example", 5000, "guest",

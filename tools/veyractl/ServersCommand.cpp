@@ -5,12 +5,12 @@
 
 #include "Commands.h"
 #include "protocol/MessageTypes.h"
-#include "shell/ServerRegistry.h"
+#include "model/ServerRegistry.h"
 
 namespace {
 
-using shell::ServerRecord;
-namespace Registry = shell::ServerRegistry;
+using model::ServerRecord;
+namespace Registry = model::ServerRegistry;
 
 // The servers of the list; false (after the failure line, status in
 // *status) when the file cannot be read: nothing may be saved over it then.

@@ -9,8 +9,8 @@
 #include "Commands.h"
 #include "RecorderConnection.h"
 #include "foundation/AbstractSocket.h"
+#include "model/ServerRegistry.h"
 #include "protocol/ProtocolTexts.h"
-#include "shell/ServerRegistry.h"
 
 int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
     const CommandLine& args = context.args;
@@ -20,16 +20,16 @@ int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
                 return context.console.usageError(std::string("--server and --") + option +
                                                   " do not go together");
         const std::string name = args.text("server");
-        shell::ServerRegistry::LoadReport report;
-        const std::vector<shell::ServerRecord> servers =
-            shell::ServerRegistry::load(shell::ServerRegistry::kFileName, &report);
+        model::ServerRegistry::LoadReport report;
+        const std::vector<model::ServerRecord> servers =
+            model::ServerRegistry::load(model::ServerRegistry::kFileName, &report);
         if (!report.readable) return context.console.fail(report.error);
-        for (const shell::ServerRegistry::SkippedEntry& e : report.skipped)
+        for (const model::ServerRegistry::SkippedEntry& e : report.skipped)
             if (e.name == name)
                 return context.console.fail("Server '" + name + "' in " +
-                                            shell::ServerRegistry::kFileName +
+                                            model::ServerRegistry::kFileName +
                                             " cannot be used: " + e.reason);
-        for (const shell::ServerRecord& r : servers) {
+        for (const model::ServerRecord& r : servers) {
             if (r.name != name) continue;
             out->name = r.name;
             out->host = r.host;
@@ -39,7 +39,7 @@ int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
             return 0;
         }
         return context.console.fail("No server named '" + name + "' in " +
-                                    shell::ServerRegistry::kFileName);
+                                    model::ServerRegistry::kFileName);
     }
     if (!args.has("host")) return context.console.usageError("give --host or --server");
     if (!args.has("user")) return context.console.usageError("--host needs --user");

@@ -1,0 +1,144 @@
+#include "display/ViewCapture.h"
+
+#include <QTimer>
+#include <mutex>
+
+#include "display/CPane.h"
+#include "display/CVeyraPane.h"
+#include "display/CaptureName.h"
+#include "display/ViewContext.h"
+#include "media/DecodeLock.h"
+#include "model/ServerEntry.h"
+#include "protocol/SocketClient.h"
+#include "ui/Prompt.h"
+
+namespace {
+
+QString fromStd(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+ViewCapture::ViewCapture(CVeyraPane& view, ViewContext& context)
+    : view_(view), context_(context) {
+    recordingWatch_ = new QTimer(this);
+    recordingWatch_->setInterval(500);
+    connect(recordingWatch_, &QTimer::timeout, this, &ViewCapture::checkRecording);
+}
+
+ViewCapture::~ViewCapture() = default;
+
+std::string ViewCapture::serverName(int paneIndex) const {
+    model::ServerEntry* entry = view_.recorderOf(paneIndex);
+    return entry ? entry->name() : std::string("DVR");
+}
+
+void ViewCapture::inform(const QString& text) { Prompt::current().inform(&view_, text); }
+
+CPane* ViewCapture::selectedPaneWithPicture(int* index) {
+    *index = view_.selectedPaneIndex();
+    if (*index < 0) {
+        inform(QStringLiteral("No selected pane"));
+        return nullptr;
+    }
+    CPane* p = view_.pane(*index);
+    if (!p->hasPicture()) {
+        inform(QStringLiteral("Not connected"));
+        return nullptr;
+    }
+    return p;
+}
+
+std::string ViewCapture::capturePath(int paneIndex, const media::FrameInfo& info,
+                                    const char* extension) const {
+    return context_.captureFolder() + "/" +
+           CaptureName::make(serverName(paneIndex), info.channel + 1, info.time) + extension;
+}
+
+void ViewCapture::snapshot() {
+    int index = -1;
+    CPane* p = selectedPaneWithPicture(&index);
+    if (!p) return;
+    const media::FrameInfo info = p->frameInfo();
+    const std::string path = capturePath(index, info, ".bmp");
+    bool saved = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        saved = p->savePicture(path);
+    }
+    if (saved)
+        inform(QStringLiteral("Captured '%1'").arg(fromStd(path)));
+    else
+        inform(QStringLiteral("Failed to capture"));
+}
+
+void ViewCapture::toggleRecording() {
+    if (recordingPane_ >= 0) {
+        if (view_.selectedPaneIndex() != recordingPane_) {
+            inform(QStringLiteral("Failed to save avi file"));
+            return;
+        }
+        stopRecording(true);
+        return;
+    }
+    int index = -1;
+    CPane* p = selectedPaneWithPicture(&index);
+    if (!p) return;
+    const media::FrameInfo info = p->frameInfo();
+    const uint16_t coding = p->framePath().coding();
+    std::optional<int> rate;
+    if (view_.isSearchView()) {
+        rate = info.ips;
+    } else if (model::ServerEntry* entry = view_.entryOfPane(index); entry && entry->isLoggedIn()) {
+        const SocketClient* command = entry->session().command();
+        const int cameraRate = command ? command->cameraValue(info.channel) : 0;
+        rate = media::recordingRateCode(coding, cameraRate, info.ips);
+    }
+    if (!rate) {
+        inform(QStringLiteral("Failed to save avi file"));
+        return;
+    }
+    const std::string path = capturePath(index, info, ".avi");
+    bool started = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
+        started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate);
+    }
+    if (!started) {
+        inform(QStringLiteral("Failed to open '%1'").arg(fromStd(path)));
+        return;
+    }
+    recordingPane_ = index;
+    recordingWatch_->start();
+    inform(QStringLiteral("AVI Start"));
+}
+
+bool ViewCapture::stopRecording(bool report) {
+    if (recordingPane_ < 0) return true;
+    bool clean = false;
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        CPane* p = view_.pane(recordingPane_);
+        std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
+        clean = recorder_.stop();
+    }
+    recordingPane_ = -1;
+    recordingWatch_->stop();
+    if (report) inform(clean ? QStringLiteral("AVI Stop") : QStringLiteral("Failed to save avi file"));
+    return clean;
+}
+
+void ViewCapture::checkRecording() {
+    if (recordingPane_ < 0 || recorder_.isRecording()) return;
+    // The writer ended the recording by itself: a write failed. The file
+    // holds what reached the disk.
+    const std::optional<media::PaneRecorder::Failure> failure = recorder_.failure();
+    std::vector<std::string> files = recorder_.files();
+    stopRecording(false);
+    const QString text =
+        failure ? fromStd(media::PaneRecorder::failureText(*failure))
+                : QStringLiteral("Recording stopped: the file could not be written (%1)")
+                      .arg(files.empty() ? QString() : fromStd(files.back()));
+    emit recordingFailed(text);
+    inform(text);
+}

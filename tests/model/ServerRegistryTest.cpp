@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/IniFile.h"
+#include "model/ServerRegistry.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using model::ServerRecord;
+namespace Registry = model::ServerRegistry;
+
+TEST(ServerRegistryTest, RoundTripInNameOrderWithPasswordsDeciphered) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    std::vector<ServerRecord> servers = {
+        {"Warehouse", "10.0.0.7", 5000, "admin", "1234", true},
+        {"Gate", "gate.example", 6000, "guard", "a-12-char-pw", false},
+        {"Annex", "127.0.0.1", 5000, "Admin", "", false},
+    };
+    ASSERT_TRUE(Registry::save(path, servers));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    auto back = Registry::load(path);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], servers[2]);
+    EXPECT_EQ(back[1], servers[1]);
+    EXPECT_EQ(back[2], servers[0]);
+
+    Zu::IniFile ini(path);
+    EXPECT_EQ(ini.getString("Warehouse", "password", "").size(), 16u)
+        << "a four-character password fills one cipher block";
+    EXPECT_EQ(ini.getString("Gate", "password", "").size(), 32u);
+    EXPECT_EQ(ini.getString("Warehouse", "auto_connect", ""), "Yes");
+    EXPECT_EQ(ini.toText().find("1234"), std::string::npos) << "no password in the clear";
+}
+
+TEST(ServerRegistryTest, ReadingRulesOfTheFile) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    ASSERT_TRUE(
+        veyra_test::writeFile(path,
+                              "\xEF\xBB\xBF"  // a byte-order mark, as some editors write
+                              "[NoPort]\nip = h\nusername = u\n"
+                              "[ZeroPort]\nip = h\nport = 0\nusername = u\n"
+                              "[TextPort]\nip = h\nport = abc\nusername = u\n"
+                              "[NoHost]\nport = 1\nusername = u\n"
+                              "[NoUser]\nip = h\n"
+                              "[ Spaced ]\nip = h\nusername = u\n"
+                              "[BadPassword]\nip = h\nusername = u\npassword = ABC\n"
+                              "[Lower]\nip = h\nport = 7\nusername = u\nauto_connect = yes\n"));
+    Registry::LoadReport report;
+    auto servers = Registry::load(path, &report);
+    EXPECT_TRUE(report.readable);
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0].name, "Lower");
+    EXPECT_FALSE(servers[0].autoConnect) << "only \"Yes\" reads as true";
+    EXPECT_EQ(servers[1].name, "NoPort");
+    EXPECT_EQ(servers[1].port, 5000);
+    using Skipped = Registry::SkippedEntry;
+    EXPECT_EQ(report.skipped,
+              (std::vector<Skipped>{
+                  {" Spaced ", "Names may not hold control characters or blanks at their ends."},
+                  {"BadPassword", "its password cannot be deciphered"},
+                  {"NoHost", "no address"},
+                  {"NoUser", "no user name"},
+                  {"TextPort", "port is not 1 to 65535"},
+                  {"ZeroPort", "port is not 1 to 65535"},
+              }));
+
+    Registry::LoadReport none;
+    EXPECT_TRUE(Registry::load(dir.file("missing.ini"), &none).empty());
+    EXPECT_TRUE(none.readable) << "no file is an empty list";
+}
+
+// Entries the list leaves out are the user's all the same: a save of the list
+// keeps them as they stand, passwords included, unless a server of the same
+// name replaces one.
+TEST(ServerRegistryTest, EntriesThatDoNotLoadStayInTheFile) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    ASSERT_TRUE(Registry::save(path, {{"Gate", "h", 5000, "u", "pw", false}}));
+    const std::string kept =
+        "[BadPassword]\nip = h2\npassword = ABC\nport = 5000\nusername = u2\n"
+        "[NoHost]\nport = 1\nusername = u\n[Draft]\n";
+    ASSERT_TRUE(veyra_test::writeFile(path, veyra_test::readFile(path) + kept));
+
+    auto servers = Registry::load(path);
+    ASSERT_EQ(servers.size(), 1u);
+    servers.push_back({"Annex", "h3", 5000, "u3", "pw3", true});
+    std::string error;
+    ASSERT_TRUE(Registry::save(path, servers, &error)) << error;
+    Registry::LoadReport report;
+    servers = Registry::load(path, &report);
+    EXPECT_EQ(servers.size(), 2u);
+    ASSERT_EQ(report.skipped.size(), 3u);
+    Zu::IniFile ini(path);
+    EXPECT_TRUE(ini.hasSection("Draft")) << "an entry without keys is kept too";
+    EXPECT_EQ(ini.getString("BadPassword", "password", ""), "ABC")
+        << "a password that cannot be deciphered is kept, not saved back empty";
+    EXPECT_EQ(ini.getString("NoHost", "port", ""), "1");
+
+    // Removing every server keeps them too; a server named like one replaces it.
+    ASSERT_TRUE(Registry::save(path, {{"NoHost", "h4", 5000, "u4", "", false}}));
+    report = {};
+    servers = Registry::load(path, &report);
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].host, "h4");
+    ASSERT_EQ(report.skipped.size(), 2u);
+    EXPECT_EQ(report.skipped[0].name, "BadPassword");
+    EXPECT_EQ(report.skipped[1].name, "Draft");
+}
+
+// A file that exists but cannot be read gives no list and a reason, and no
+// save writes over it.
+TEST(ServerRegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    const std::string text = "ip = 10.0.0.1\n[Gate]\nusername = u\n";
+    ASSERT_TRUE(veyra_test::writeFile(path, text));
+    Registry::LoadReport report;
+    EXPECT_TRUE(Registry::load(path, &report).empty());
+    EXPECT_FALSE(report.readable);
+    EXPECT_EQ(report.error, "Cannot read '" + path + "': a key comes before the first [section]");
+    std::string error;
+    EXPECT_FALSE(Registry::save(path, {{"New", "h", 5000, "u", "p", false}}, &error));
+    EXPECT_EQ(error, report.error);
+    EXPECT_EQ(veyra_test::readFile(path), text);
+
+    // A folder where the file should be.
+    const std::string folder = dir.file("folder.ini");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    report = {};
+    Registry::load(folder, &report);
+    EXPECT_FALSE(report.readable);
+    EXPECT_NE(report.error.find("Is a directory"), std::string::npos) << report.error;
+    EXPECT_FALSE(Registry::save(folder, {}, &error));
+
+    // A file its user may not read (root reads anything: the check runs in a
+    // child that has given that up).
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_TRUE(Registry::save(path, {{"Gate", "h", 5000, "u", "p", false}}));
+    const std::string saved = veyra_test::readFile(path);
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        Registry::LoadReport r;
+        Registry::load(path, &r);
+        if (r.readable || r.error.find("Permission denied") == std::string::npos) _exit(4);
+        _exit(Registry::save(path, {}) ? 5 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.path().c_str(), 0700);
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: read as fine, 5: written over";
+    EXPECT_EQ(veyra_test::readFile(path), saved);
+}
+
+TEST(ServerRegistryTest, RecordsThatWouldNotReadBackAreRefusedAndTheOldFileKept) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    std::vector<ServerRecord> good = {{"A", "h", 5000, "u", "p", false}};
+    ASSERT_TRUE(Registry::save(path, good));
+    const std::string before = veyra_test::readFile(path);
+    const ServerRecord bad[] = {
+        {"", "h", 5000, "u", "p", false},       {"B", "h\nport = 1", 5000, "u", "p", false},
+        {"C]\n[D", "h", 5000, "u", "p", false}, {" E", "h", 5000, "u", "p", false},
+        {"F", "h", 0, "u", "p", false},         {"G", "h", 5000, "", "p", false},
+        {"H", "h", 5000, "u", " p ", false},  // would be read back as "p"
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(Registry::validate(b).empty()) << b.name;
+        EXPECT_FALSE(Registry::save(path, {good[0], b})) << b.name;
+        EXPECT_EQ(veyra_test::readFile(path), before);
+    }
+}
+
+}  // namespace
