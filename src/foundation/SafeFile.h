@@ -48,6 +48,10 @@ int openForWriting(const std::string& path, bool truncate, bool readBack, mode_t
 int readLimited(const std::string& path, uint64_t maxBytes, std::string* data,
                 uint64_t* size = nullptr);
 
+// Renames `from` to `to` unless `to` exists (as anything, a link included):
+// 0, or the errno (EEXIST when it is taken).
+int renameNoReplace(const std::string& from, const std::string& to);
+
 // Why `path` cannot be written over: ELOOP (a link), EISDIR, ENODEV; 0 when
 // it is a regular file or does not exist.
 int writeRefusal(const std::string& path);

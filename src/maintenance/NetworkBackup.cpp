@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/SafeFile.h"
 #include "maintenance/BackupFileNames.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/TextFormat.h"
@@ -148,13 +149,18 @@ bool NetworkBackup::openFirstLocked(Emits& emits) {
     const protocol::BackupEntry entry = pending_.front();
     const time_t now = clock_();
     const std::string dataName = backupFileName(serverName_, entry.id1, entry.id2, "dat");
+    // "[PATH] Can not create the backup data file. (why)".
+    auto cannotCreate = [](const BackupFile& file) {
+        return formatText(text::kCannotCreate, file.path()) + " (" +
+               Zu::SafeFile::errorText(file.error()) + ")";
+    };
     if (!data_.open(folder_, dataName, now)) {
-        failLocked(formatText(text::kCannotCreate, data_.path()), emits);
+        failLocked(cannotCreate(data_), emits);
         return false;
     }
     const std::string indexName = backupFileName(serverName_, entry.id1, entry.id2, "idx");
     if (!index_.open(folder_, indexName, now)) {
-        failLocked(formatText(text::kCannotCreate, index_.path()), emits);
+        failLocked(cannotCreate(index_), emits);
         return false;
     }
     if (!port_.sendFileRequest(entry.id1, entry.id2)) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -189,11 +190,32 @@ TEST_F(Backup, AnAnswerForAnotherFileIsNotWrittenIntoThisOne) {
     EXPECT_EQ(seen.reports, std::vector<std::string>{"Backup done."});
 }
 
-TEST_F(Backup, AFileThatCannotBeCreatedIsReportedWithItsPath) {
+TEST_F(Backup, AFileThatCannotBeCreatedIsReportedWithItsPathAndWhy) {
     ASSERT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.file("gone")));
-    EXPECT_EQ(seen.reports, std::vector<std::string>{"[" + dir.file("gone/Gate-0003-00000012.dat") +
-                                                     "] Can not create the backup data file."});
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"[" + dir.file("gone/Gate-0003-00000012.dat") +
+                                       "] Can not create the backup data file. (No such file or "
+                                       "directory)"});
     EXPECT_TRUE(port.sent().empty());
+}
+
+// A link under a backup file's name (here at the index part, pointing at a
+// file of the user's) is neither written through nor moved: the backup is
+// refused before anything is asked for, and the data part it began is gone.
+TEST_F(Backup, ALinkUnderABackupFileNameIsRefusedAndLeftAsItIs) {
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("Gate-0003-00000012.idx").c_str()), 0);
+    ASSERT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"[" + dir.file("Gate-0003-00000012.idx") +
+                                       "] Can not create the backup data file. (it is a symbolic "
+                                       "link)"});
+    EXPECT_TRUE(port.sent().empty());
+    EXPECT_EQ(readFile(dir.file("precious")), "mine");
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("Gate-0003-00000012.idx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat.part")));
 }
 
 // The user learns why: a refused login in the recorder's own words, any
