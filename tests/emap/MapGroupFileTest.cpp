@@ -147,8 +147,7 @@ TEST_F(MapGroupFileTest, AnUnrelatedIniFileIsNoMapFile) {
                    "[Pane]\nlayout = 4\npaneCount = 0\nfoo = 1\nbar = 2\n"
                    "[Other]\nservername = Nobody\nnumber = 1\ntype = 1\nx = 1\n"),
               CMapGroup::LoadResult::kNotMapFile);
-    ASSERT_EQ(group.count(), 1);
-    EXPECT_EQ(group.at(0)->name, "");
+    EXPECT_EQ(group.count(), 0) << "sections that name no map make none";
     EXPECT_EQ(load(group, "just text\n"), CMapGroup::LoadResult::kNotMapFile);
     EXPECT_EQ(load(group, ""), CMapGroup::LoadResult::kNotMapFile) << "no map at all";
     EXPECT_EQ(group.load(file("missing.ini"), servers_), CMapGroup::LoadResult::kUnreadable);

@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "RecorderConnection.h"
 #include "foundation/AbstractSocket.h"
+#include "foundation/SafeFile.h"
 #include "model/ServerRegistry.h"
 #include "protocol/ProtocolTexts.h"
 
@@ -110,6 +111,17 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
     std::string reason;
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
     return 0;
+}
+
+int checkOutput(CommandContext& context, const std::string& path) {
+    if (const int refusal = Zu::SafeFile::writeRefusal(path))
+        return context.console.fail("Cannot write '" + path +
+                                    "': " + Zu::SafeFile::errorText(refusal));
+    return 0;
+}
+
+std::string saveFailure(const std::string& path, int error) {
+    return "Failed to save file '" + path + "': " + Zu::SafeFile::errorText(error);
 }
 
 int checkModel(CommandContext& context, RecorderConnection& connection) {
