@@ -175,6 +175,56 @@ TEST_F(Maintenance, ACutInTheMiddleOfAFileIsReportedAndNothingLooksWhole) {
     EXPECT_EQ(reports.texts(), std::vector<std::string>{cut});
 }
 
+// The backup connection a recorder refuses, or drops in the middle of a
+// list: the dialog's job says so with the cause, and the end of backup (143)
+// still goes out and is answered.
+TEST_F(Maintenance, ARefusedOrDroppedBackupConnectionIsSaidAndTheEndOfBackupStillGoesOut) {
+    struct Case {
+        const char* scenario;
+        bool loggedIn;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"[BACKUP]\nrefuseLogin = 2\n", false, "Failed to login"},
+        {"[FAULTS]\nbackup.cutAfter = 1\n", true,
+         "Failed to receive: the recorder closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        e2e::SimulatorProcess recorder;
+        ASSERT_TRUE(recorder.start({}, c.scenario));
+        Listener notes;
+        ServerSession gate(notes);
+        maintenance::SessionBackupPort gatePort(gate);
+        Reports seen;
+        NetworkBackup job(gatePort, "Gate", seen);
+        ASSERT_TRUE(job.attach());
+        ServerSession::Settings s;
+        s.name = "Gate";
+        s.host = "127.0.0.1";
+        s.port = recorder.port();
+        s.userName = "Admin";
+        s.password = "00000000";
+        ASSERT_TRUE(gate.connectServer(s));
+        ASSERT_TRUE(notes.waitFor([&] {
+            return notes.saw("configuration") &&
+                   (gate.isLoggedIn(ServerSession::Link::Backup) ||
+                    !gate.linkProblem(ServerSession::Link::Backup).cause.empty());
+        }));
+        EXPECT_EQ(gate.isLoggedIn(ServerSession::Link::Backup), c.loggedIn);
+        job.search(false, 0, UINT32_MAX);
+        EXPECT_TRUE(seen.waitFor(c.report, 10000)) << testing::PrintToString(seen.texts());
+        job.detach();
+        job.end();
+        EXPECT_TRUE(notes.waitFor([&] {
+            for (const auto& e : recorder.journal("command", "out"))
+                if (e.type == 144) return true;
+            return false;
+        })) << "143 answered by 144";
+        gate.disconnectAll();
+    }
+}
+
 TEST_F(Maintenance, ABusyRecorderEndsTheRequestWithItsText) {
     connect("[BACKUP]\nfileStatus = 2\n");
     ASSERT_TRUE(backup().start({{3, 12, 0, 0, 40960}}, dir.path()));
