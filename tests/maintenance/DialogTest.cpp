@@ -298,6 +298,19 @@ class UpgradeDialog : public ::testing::Test {
     QProgressBar* progress = nullptr;
 };
 
+// Before anything is sent the operator sees which recorder this is and what
+// it runs now.
+TEST_F(UpgradeDialog, NamesTheRecorderAndItsCurrentFirmware) {
+    QLabel* recorder = find<QLabel>(*dialog, "Recorder");
+    QLabel* current = find<QLabel>(*dialog, "Current firmware");
+    ASSERT_TRUE(recorder && current);
+    EXPECT_EQ(recorder->text(), "Gate (10.0.0.5)");
+    EXPECT_EQ(current->text(), "unknown") << "no session: nothing described";
+    dialog->setCurrentFirmware("3.1.4");
+    EXPECT_EQ(current->text(), "3.1.4");
+    EXPECT_EQ(recorder->textFormat(), Qt::PlainText) << "names are shown as they are";
+}
+
 TEST_F(UpgradeDialog, ClosingWhileWaitingHandsTheWaitToTheMainWindow) {
     upgradeUntilWaiting();
     closeButton->click();
