@@ -95,17 +95,22 @@ class Reports : public NetworkBackup::Observer {
     bool ended_ = false;
 };
 
+// The simulator's Admin account as the entry "Gate".
+ServerSession::Settings gateAt(int port) {
+    ServerSession::Settings s;
+    s.name = "Gate";
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.userName = "Admin";
+    s.password = "00000000";
+    return s;
+}
+
 class Maintenance : public ::testing::Test {
   protected:
     void connect(const std::string& scenario) {
         ASSERT_TRUE(sim.start({}, scenario));
-        ServerSession::Settings s;
-        s.name = "Gate";
-        s.host = "127.0.0.1";
-        s.port = sim.port();
-        s.userName = "Admin";
-        s.password = "00000000";
-        ASSERT_TRUE(session.connectServer(s));
+        ASSERT_TRUE(session.connectServer(gateAt(sim.port())));
         ASSERT_TRUE(listener.waitFor([&] {
             return session.isLoggedIn(ServerSession::Link::Backup) && listener.saw("configuration");
         }));
@@ -199,13 +204,7 @@ TEST_F(Maintenance, ARefusedOrDroppedBackupConnectionIsSaidAndTheEndOfBackupStil
         Reports seen;
         NetworkBackup job(gatePort, "Gate", seen);
         ASSERT_TRUE(job.attach());
-        ServerSession::Settings s;
-        s.name = "Gate";
-        s.host = "127.0.0.1";
-        s.port = recorder.port();
-        s.userName = "Admin";
-        s.password = "00000000";
-        ASSERT_TRUE(gate.connectServer(s));
+        ASSERT_TRUE(gate.connectServer(gateAt(recorder.port())));
         ASSERT_TRUE(notes.waitFor([&] {
             return notes.saw("configuration") &&
                    (gate.isLoggedIn(ServerSession::Link::Backup) ||

@@ -273,49 +273,53 @@ TEST_F(BackupConnection, ARefusedLoginReportsFailedToLogin) {
 
 // The ways a backup connection can fail before it is of any use: each ends
 // within the 2-second limit of this connection and leaves its cause.
-TEST(BackupConnectionStart, EveryFailureEndsWithinTheLimitAndNamesItsCause) {
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
+
+// The client connected to the peer, which has read its login.
+void connectTo(ScriptedPeer& peer, RecordingBackupClient& client) {
+    ASSERT_TRUE(client.connect("127.0.0.1", peer.port(), "viewer", "pw", kLoginId));
+    ASSERT_TRUE(peer.accept());
+    peer.read(46);
+}
+
+TEST(BackupConnectionStart, NothingListeningFailsAtOnceWithTheCause) {
+    int port;
     {
-        SCOPED_TRACE("nothing listens");
-        int port;
-        {
-            Zu::TcpServer gone;
-            ASSERT_EQ(gone.listen("127.0.0.1", 0), 0);
-            port = gone.port();
-        }
-        RecordingBackupClient client;
-        const auto began = Clock::now();
-        EXPECT_FALSE(client.connect("127.0.0.1", port, "viewer", "pw", kLoginId));
-        EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000));
-        EXPECT_EQ(client.endCause(), "nothing answers on port " + std::to_string(port) +
-                                         " of 127.0.0.1 (Connection refused)");
+        Zu::TcpServer gone;
+        ASSERT_EQ(gone.listen("127.0.0.1", 0), 0);
+        port = gone.port();
     }
-    {
-        SCOPED_TRACE("a listener that takes no more connections");
-        // A backlog of 0 holds one connection; the third connect gets no answer.
-        Zu::TcpServer full;
-        ASSERT_EQ(full.listen("127.0.0.1", 0, 0), 0);
-        RecordingBackupClient first, second, third;
-        first.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
-        second.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
-        const auto began = Clock::now();
-        if (!third.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId)) {
-            const auto took = Clock::now() - began;
-            EXPECT_GE(took, std::chrono::milliseconds(1900));
-            EXPECT_LT(took, std::chrono::milliseconds(3500)) << "the 2-second connect limit";
-            EXPECT_EQ(third.endCause(), "no answer from port " + std::to_string(full.port()) +
-                                            " of 127.0.0.1 within 2 seconds");
-        } else {
-            GTEST_SKIP() << "this kernel accepted a connection beyond the backlog";
-        }
-    }
+    RecordingBackupClient client;
+    const auto began = Clock::now();
+    EXPECT_FALSE(client.connect("127.0.0.1", port, "viewer", "pw", kLoginId));
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000));
+    EXPECT_EQ(client.endCause(), "nothing answers on port " + std::to_string(port) +
+                                     " of 127.0.0.1 (Connection refused)");
+}
+
+TEST(BackupConnectionStart, AConnectWithoutAnswerEndsAfterTwoSeconds) {
+    // A backlog of 0 holds one connection; the third connect gets no answer.
+    Zu::TcpServer full;
+    ASSERT_EQ(full.listen("127.0.0.1", 0, 0), 0);
+    RecordingBackupClient first, second, third;
+    first.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
+    second.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
+    const auto began = Clock::now();
+    if (third.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId))
+        GTEST_SKIP() << "this kernel accepted a connection beyond the backlog";
+    const auto took = Clock::now() - began;
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::milliseconds(3500)) << "the 2-second connect limit";
+    EXPECT_EQ(third.endCause(),
+              "no answer from port " + std::to_string(full.port()) + " of 127.0.0.1 within 2 seconds");
+}
+
+TEST(BackupConnectionStart, AnUnansweredLoginOrAnUnknownMessageEndsItWithItsCause) {
     {
         SCOPED_TRACE("a login that is never answered");
         ScriptedPeer peer;
         RecordingBackupClient client;
-        ASSERT_TRUE(client.connect("127.0.0.1", peer.port(), "viewer", "pw", kLoginId));
-        ASSERT_TRUE(peer.accept());
-        peer.read(46);
+        connectTo(peer, client);
         const auto began = Clock::now();
         ASSERT_TRUE(client.log.waitFor("ended", 5000));
         EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(3500));
@@ -327,9 +331,7 @@ TEST(BackupConnectionStart, EveryFailureEndsWithinTheLimitAndNamesItsCause) {
         SCOPED_TRACE("an unknown message after the login");
         ScriptedPeer peer;
         RecordingBackupClient client;
-        ASSERT_TRUE(client.connect("127.0.0.1", peer.port(), "viewer", "pw", kLoginId));
-        ASSERT_TRUE(peer.accept());
-        peer.read(46);
+        connectTo(peer, client);
         ASSERT_TRUE(peer.send(loginResultMessage(true)));
         ASSERT_TRUE(peer.send({77, 0}));
         ASSERT_TRUE(client.log.waitFor("ended"));
