@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -152,16 +153,33 @@ TEST_F(SettingsFileTest, WhatCannotBeReadOrIsFarTooLargeIsKeptAndNotWritten) {
     }
 }
 
+// A file its user may not read. Root reads anything: the check then runs in
+// a child that has given that up.
 TEST_F(SettingsFileTest, AFileWithoutReadPermissionIsKeptAndNotWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file; the folder case covers this";
     ASSERT_TRUE(writeFile(local(path_), "[Login]\nAutoLogin=1\n"));
     ASSERT_EQ(chmod(local(path_).c_str(), 0200), 0);
-    {
+    const std::string folder = local(QFileInfo(path_).absolutePath());
+    const std::string top = local(QFileInfo(QFileInfo(path_).absolutePath()).absolutePath());
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(top.c_str(), 0755), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         AppSettings settings;
-        EXPECT_TRUE(settings.problem().contains(QStringLiteral("cannot be read (Permission denied)")));
+        if (settings.isWritable()) _exit(4);
+        if (!settings.problem().contains(QStringLiteral("cannot be read (Permission denied)")))
+            _exit(5);
         settings.setNumber("AutoLogin", 0);
+        _exit(settings.sync() ? 6 : 0);
     }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(top.c_str(), 0700);
+    chmod(folder.c_str(), 0700);
     chmod(local(path_).c_str(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: read as fine, 5: another message, 6: written over";
     EXPECT_EQ(readFile(local(path_)), "[Login]\nAutoLogin=1\n");
 }
 
