@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "foundation/DateTime.h"
@@ -72,11 +71,12 @@ bool CPaneLayoutMgr::load(const std::string& path) {
     layouts_.clear();
     readError_.clear();
     std::string text;
-    const int error = Zu::readWholeFile(path, &text);
-    if (error == ENOENT) return true;  // no custom layouts
-    if (error != 0) {
+    // Bounded, and never a pipe that would hold the start.
+    if (const int error = Zu::SafeFile::readLimited(path, kMaxFileBytes, &text)) {
+        if (error == ENOENT) return true;  // no custom layouts
         readError_ = "Failed to open '" + path + "'";
-        printf("CPaneLayoutMgr::Load %s: %s\n", readError_.c_str(), strerror(error));
+        printf("CPaneLayoutMgr::Load '%s': %s\n", path.c_str(),
+               Zu::SafeFile::errorText(error).c_str());
         return false;
     }
     parse(text);

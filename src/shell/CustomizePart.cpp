@@ -79,9 +79,11 @@ class CustomizePart : public QObject {
         if (dialog.exec() != QDialog::Accepted) return;
         table_ = dialog.table();
         apply();
+        // In use now; kept for the next start only when the settings file takes them.
         if (!settings_.setShortcuts(table_.choices()))
-            Prompt::current().warn(&frame_, QStringLiteral("Failed to save the shortcuts in '%1'.")
-                                                .arg(settings_.fileName()));
+            Prompt::current().warn(&frame_, QStringLiteral("Failed to save the shortcuts in '%1'. %2")
+                                                .arg(settings_.fileName(), settings_.lastError())
+                                                .trimmed());
     }
 
     CMainFrame& frame_;
