@@ -35,7 +35,7 @@ class CPaneLayoutMgr {
     // Reads the file and builds the list. No file gives an empty list (true:
     // there are no custom layouts); one that exists but cannot be read (or is
     // larger than kMaxFileBytes) gives an empty list, false, and "Failed to
-    // open '<path>'" in readError(). Sections that do not make a usable layout
+    // open '<path>' (why)" in readError(). Sections that do not make a usable layout
     // are skipped with a diagnostic line.
     bool load(const std::string& path);
     const std::string& readError() const { return readError_; }

@@ -120,7 +120,7 @@ TEST(LayoutFile, AMissingFileIsNoLayoutsAnUnreadableOneAnError) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     EXPECT_FALSE(mgr.load(folder));
     EXPECT_EQ(mgr.count(), 0);
-    EXPECT_EQ(mgr.readError(), "Failed to open '" + folder + "'");
+    EXPECT_EQ(mgr.readError(), "Failed to open '" + folder + "' (it is a folder)");
     EXPECT_TRUE(mgr.load(dir.file("pane.txt")));
     EXPECT_EQ(mgr.readError(), "") << "a later load that works clears it";
 }

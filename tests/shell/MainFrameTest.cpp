@@ -326,7 +326,8 @@ TEST_F(MainFrameTest, ALayoutFileThatCannotBeReadIsToldOnce) {
     veyra_test::writeFile(folders_.dataFile("serverList.ini"),
                           "[Gone]\nip = 127.0.0.1\nport = 1\nusername = a\npassword = \nauto_connect = No\n");
     auto frame = makeFrame();
-    const QString paneText = QStringLiteral("Failed to open '%1'").arg(QString::fromStdString(paneTxt));
+    const QString paneText =
+        QStringLiteral("Failed to open '%1' (it is a folder)").arg(QString::fromStdString(paneTxt));
     ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return prompt_.has(paneText); }));
     frame->createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("Another"));
     veyra_qt_test::spin(50ms);
@@ -335,7 +336,9 @@ TEST_F(MainFrameTest, ALayoutFileThatCannotBeReadIsToldOnce) {
     // Monitor 0's default layout file is missing: told at the first connect only.
     frame->options().defaultPaneLayoutFile[0] = wall;
     const int id = frame->controller().entries().front()->id();
-    const QString wallText = QStringLiteral("Failed to open '%1'").arg(QString::fromStdString(wall));
+    // "Failed to open '<path>'" and why.
+    const QString wallText =
+        QStringLiteral("Failed to open '%1' (No such file or directory)").arg(QString::fromStdString(wall));
     for (int i = 0; i < 2; ++i) {
         frame->controller().connectEntry(id);
         veyra_qt_test::spin(100ms);
