@@ -1,7 +1,7 @@
 #include "display/CPaneLayoutMgr.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "foundation/DateTime.h"
@@ -69,11 +69,16 @@ bool everyPaneHasCell(const CustomPaneLayout& l) {
 
 bool CPaneLayoutMgr::load(const std::string& path) {
     layouts_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    parse(text.str());
+    readError_.clear();
+    std::string text;
+    // Bounded, and never a pipe that would hold the start.
+    if (const int error = Zu::SafeFile::readLimited(path, kMaxFileBytes, &text)) {
+        if (error == ENOENT) return true;  // no custom layouts
+        readError_ = "Failed to open '" + path + "' (" + Zu::SafeFile::errorText(error) + ")";
+        printf("CPaneLayoutMgr::Load %s\n", readError_.c_str());
+        return false;
+    }
+    parse(text);
     return true;
 }
 

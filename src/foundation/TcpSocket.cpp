@@ -66,18 +66,15 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const int timeout = timeoutSeconds();
     Use use(acquire(), [this] { release(); });
     const int fd = use.fd();
-    if (fd < 0) {
-        connectError_ = EBADF;
-        return -1;
-    }
+    if (fd < 0) return -1;
 
     connectError_ = 0;
-    // `why`: the errno of the failure (kNameNotFound when the name did not
-    // resolve).
-    auto fail = [&](int code, int why = EIO) {
-        connectError_ = code == -2 ? ETIMEDOUT : why;
+    int why = 0;  // the errno of a failure, when one is known
+    auto fail = [&](int code) {
+        const int saved = why ? why : code == -2 ? ETIMEDOUT : errno ? errno : ECONNABORTED;
         closeIfCurrent(fd);
         isConnected_ = false;
+        connectError_ = saved;
         return code;
     };
 
@@ -85,7 +82,8 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const char* error = nullptr;
     if (!resolveIPv4(host.c_str(), port, SOCK_STREAM, &addr, &error)) {
         fprintf(stderr, "%s\n", error ? error : "name resolution failed");
-        return fail(-1, kNameNotFound);
+        why = EHOSTUNREACH;
+        return fail(-1);
     }
     if (timeout != 0 && !setBlocking(fd, false)) return fail(-1);
 
@@ -94,7 +92,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
         isConnected_ = true;
         return 0;
     }
-    if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR) return fail(-1, errno);
+    if (errno != EINPROGRESS && errno != EWOULDBLOCK && errno != EINTR) return fail(-1);
 
     struct pollfd p {};
     p.fd = fd;
@@ -115,11 +113,17 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
         printf("getsockopt error\n");
         return fail(-1);
     }
-    if (pending != 0) return fail(-1, pending);
+    if (pending != 0) {
+        why = pending;
+        return fail(-1);
+    }
     if (!setBlocking(fd, true)) return fail(-1);
     // A woken connect (shutdown from another thread) leaves no pending error
     // but no usable connection either.
-    if (socketDescriptor() != fd) return fail(-1);
+    if (socketDescriptor() != fd) {
+        why = ECANCELED;
+        return fail(-1);
+    }
     isConnected_ = true;
     return 0;
 }

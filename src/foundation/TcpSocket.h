@@ -23,12 +23,9 @@ class TcpSocket : public AbstractSocket {
   public:
     TcpSocket();
 
-    // 0 connected, -1 failed, -2 no answer within the limit.
+    // 0 connected, -1 failed, -2 no answer within the limit. After a failure
+    // connectError() holds its errno value (ETIMEDOUT for -2).
     int connectToHost(const std::string& host, int port);
-    // Why the last connectToHost failed: an errno value (ECONNREFUSED,
-    // ETIMEDOUT for no answer within the limit, ...), kNameNotFound when the
-    // host name did not resolve; 0 after a successful connect.
-    static constexpr int kNameNotFound = -1;
     int connectError() const { return connectError_.load(); }
     int recvPacket(void* buffer, unsigned size);
     int sendPacket(const void* data, unsigned size);

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "foundation/PasswordCipher.h"
 
@@ -26,10 +28,19 @@ bool hasBlankEnds(const std::string& text) {
 // reason in *error, when the file exists but cannot be read.
 bool readStore(const std::string& path, Zu::IniFile* store, std::string* error) {
     std::string text;
-    const int failure = Zu::readWholeFile(path, &text);
+    uint64_t size = 0;
+    const int failure = Zu::SafeFile::readLimited(path, kMaxBytes, &text, &size);
     if (failure == ENOENT) return true;
+    if (failure == EFBIG) {
+        char mb[32];
+        snprintf(mb, sizeof mb, "%.1f", double(size) / 1e6);
+        *error = "Cannot read '" + path + "': it is " + mb +
+                 " MB, larger than any server list can be (at most " +
+                 Zu::SafeFile::sizeText(kMaxBytes) + "); it is kept as it is";
+        return false;
+    }
     if (failure != 0) {
-        *error = "Cannot read '" + path + "': " + std::strerror(failure);
+        *error = "Cannot read '" + path + "': " + Zu::SafeFile::errorText(failure);
         return false;
     }
     if (store->parse(text) != 0) {
@@ -44,7 +55,6 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
     ServerRecord r;
     r.name = section;
     reason->clear();
-    bool passwordRead = true;
     for (const std::string& key : store.keyNames(section)) {
         const std::string value = store.getString(section, key, "");
         if (key == "ip") {
@@ -54,7 +64,12 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
         } else if (key == "username") {
             r.userName = value;
         } else if (key == "password") {
-            passwordRead = Zu::PasswordCipher::decode(value, &r.password);
+            if (!Zu::PasswordCipher::decode(value, &r.password)) {
+                // The entry stays: its login goes out without a password
+                // and the recorder refuses it ("Invalid Password").
+                r.password.clear();
+                r.unreadablePassword = value;
+            }
         } else if (key == "auto_connect") {
             r.autoConnect = value == "Yes";
         }
@@ -67,8 +82,6 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
         *reason = "no user name";
     } else if (r.port <= 0 || r.port > 65535) {
         *reason = "port is not 1 to 65535";
-    } else if (!passwordRead) {
-        *reason = "its password cannot be deciphered";
     } else {
         // An entry that loads must save back as it is.
         *reason = validate(r);
@@ -83,6 +96,8 @@ std::vector<ServerRecord> load(const std::string& path, LoadReport* report) {
     LoadReport& out = report ? *report : local;
     out = LoadReport{};
     std::vector<ServerRecord> servers;
+    // What a save cut short left beside the file (enciphered passwords).
+    Zu::SafeFile::removeStaleTemporaries(path);
     Zu::IniFile store;
     if (!readStore(path, &store, &out.error)) {
         out.readable = false;
@@ -100,6 +115,17 @@ std::vector<ServerRecord> load(const std::string& path, LoadReport* report) {
     return servers;
 }
 
+std::string skippedText(const std::vector<SkippedEntry>& skipped, size_t maxEntries) {
+    std::string out;
+    for (size_t i = 0; i < skipped.size() && i < maxEntries; ++i) {
+        if (!out.empty()) out += '\n';
+        out += Zu::StringUtil::printable(skipped[i].name, 40) + " (" + skipped[i].reason + ")";
+    }
+    if (skipped.size() > maxEntries)
+        out += "\n... and " + std::to_string(skipped.size() - maxEntries) + " more";
+    return out;
+}
+
 std::string validate(const ServerRecord& r) {
     if (r.name.empty()) return "Server name is empty.";
     if (r.host.empty()) return "Server address is empty.";
@@ -108,7 +134,8 @@ std::string validate(const ServerRecord& r) {
     for (const std::string* text : {&r.name, &r.host, &r.userName})
         if (hasControlCharacters(*text) || hasBlankEnds(*text))
             return "Names may not hold control characters or blanks at their ends.";
-    if (hasControlCharacters(r.password)) return "The password may not hold control characters.";
+    if (hasControlCharacters(r.password) || hasControlCharacters(r.unreadablePassword))
+        return "The password may not hold control characters.";
     // The stored form is trimmed when it is read: the password must come back
     // as it went in (no blanks at its ends).
     std::string hex, back;
@@ -126,8 +153,8 @@ bool save(const std::string& path, const std::vector<ServerRecord>& servers, std
     for (const ServerRecord& r : servers) {
         why = validate(r);
         if (!why.empty()) return false;
-        std::string hex;
-        if (!Zu::PasswordCipher::encode(r.password, &hex)) {
+        std::string hex = r.unreadablePassword;
+        if ((hex.empty() || !r.password.empty()) && !Zu::PasswordCipher::encode(r.password, &hex)) {
             why = "The password cannot be stored as it is (blanks at its ends?).";
             return false;
         }
@@ -152,7 +179,9 @@ bool save(const std::string& path, const std::vector<ServerRecord>& servers, std
             out.setString(section, key, present.getString(section, key, ""));
     }
     if (out.write(path, 0600) != 0) {
-        why = "Failed to save " + path;
+        const int error = errno;
+        why = "Failed to save " + path + ": " + Zu::SafeFile::errorText(error);
+        if (error == ELOOP) why += " (it is left as it is)";
         return false;
     }
     return true;

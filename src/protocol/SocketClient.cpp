@@ -15,7 +15,6 @@ namespace {
 
 // Why connecting failed, in words for the user.
 std::string connectFailureText(int error, int limitMs) {
-    if (error == Zu::TcpSocket::kNameNotFound) return "the address could not be found";
     if (error == ETIMEDOUT) return "no answer within " + std::to_string(limitMs / 1000) + " s";
     if (error == 0) return "the connection could not be made";
     return std::error_code(error, std::generic_category()).message();

@@ -23,8 +23,10 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
+#include "shell/CustomizePart.h"
 #include "shell/EmapPart.h"
 #include "shell/EventsPart.h"
+#include "shell/LayoutFileNotices.h"
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
@@ -92,21 +94,25 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     createMenus();
 
     // The options of the panes (options.ini): defaults are written only when
-    // there is no file; one that cannot be read is kept and the user told.
+    // there is no file; one that cannot be read is kept (not written this
+    // session) and the user told why.
     const std::string optionsPath = dataDir_ + "/" + model::PaneOptions::kFileName;
-    switch (options_.load(optionsPath)) {
+    std::string why;
+    switch (options_.load(optionsPath, &why)) {
         case model::PaneOptions::LoadResult::kLoaded:
             break;
         case model::PaneOptions::LoadResult::kMissing:
-            if (!options_.save(optionsPath))
-                std::printf("CMainFrame::CMainFrame cannot write '%s'\n", optionsPath.c_str());
+            if (!options_.save(optionsPath, &why))
+                std::printf("CMainFrame::CMainFrame cannot write '%s': %s\n", optionsPath.c_str(),
+                            why.c_str());
             break;
         case model::PaneOptions::LoadResult::kUnreadable:
-            QTimer::singleShot(0, this, [this, optionsPath] {
+            optionsKept_ = true;
+            QTimer::singleShot(0, this, [this, optionsPath, why] {
                 Prompt::current().warn(
-                    this, QStringLiteral("The options file '%1' cannot be read. The default "
+                    this, QStringLiteral("The options file '%1' cannot be read (%2). The default "
                                          "options are used; the file is kept as it is.")
-                              .arg(fromStd(optionsPath)));
+                              .arg(fromStd(optionsPath), fromStd(why)));
             });
             break;
     }
@@ -142,6 +148,8 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installRemoteSetup(*this);
     installSearch(*this);
     installMonitors(*this);
+    new LayoutFileNotices(*this);
+    installCustomize(*this, settings_);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
@@ -278,6 +286,7 @@ void CMainFrame::createMenus() {
     for (int id : DockIds::kAll) {
         QAction* toggle = docks_[id]->toggleViewAction();
         toggle->setText(dockTitle(id));
+        toggle->setStatusTip(QStringLiteral("Show or hide the %1 dock").arg(dockTitle(id)));
         toggle->setObjectName(QStringLiteral("Toggle") + dockTitle(id));
         view->addAction(toggle);
         actions_[toggle->objectName()] = toggle;
@@ -300,6 +309,9 @@ void CMainFrame::createMenus() {
     QAction* dateTime = add(view, QStringLiteral("CaptionDateTime"), QStringLiteral("DateTime"),
                             [this] { toggleCaption(2); });
     for (QAction* a : {name, event, dateTime}) a->setCheckable(true);
+    name->setStatusTip(QStringLiteral("Show or hide the camera names on the live panes"));
+    event->setStatusTip(QStringLiteral("Show or hide the event words on the live panes"));
+    dateTime->setStatusTip(QStringLiteral("Show or hide the date and time on the live panes"));
     QMenu* screen = view->addMenu(QStringLiteral("Screen"));
     add(screen, QStringLiteral("ScreenOriginal"), QStringLiteral("Original"), [this] {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(3);
@@ -360,21 +372,34 @@ void CMainFrame::toggleCaption(int which) {
     applyOptionsToViews();
 }
 
+bool CMainFrame::writeOptions(std::string* why) {
+    // A file that could not be read at start is not written over.
+    if (optionsKept_) {
+        *why = "it could not be read at start and is kept as it is";
+        return false;
+    }
+    return options_.save(dataDir_ + "/" + model::PaneOptions::kFileName, why);
+}
+
 bool CMainFrame::saveOptions() {
+    std::string why;
+    if (writeOptions(&why)) return true;
     const std::string path = dataDir_ + "/" + model::PaneOptions::kFileName;
-    if (options_.save(path)) return true;
-    Prompt::current().warn(this, QStringLiteral("Failed to save '%1'").arg(fromStd(path)));
+    Prompt::current().warn(this,
+                           QStringLiteral("Failed to save '%1': %2").arg(fromStd(path), fromStd(why)));
     return false;
 }
 
 void CMainFrame::applyOptionsToViews() {
     for (CVeyraPane* v : views_.views()) v->applyOptions();
+    emit optionsApplied();
 }
 
 bool CMainFrame::setDeinterlace(bool on) {
     const bool old = options_.deinterlace;
     options_.deinterlace = on;
-    if (options_.save(dataDir_ + "/" + model::PaneOptions::kFileName)) return true;
+    std::string why;
+    if (writeOptions(&why)) return true;
     options_.deinterlace = old;
     return false;
 }
@@ -641,6 +666,7 @@ void CMainFrame::finishShutdown() {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }
+    emit shuttingDown();
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());

@@ -99,6 +99,8 @@ class CMainFrame : public QMainWindow, public MapContext {
 
     // Saves options.ini, telling the user when it cannot be written.
     bool saveOptions();
+    // options.ini from options_; false with the reason in *why.
+    bool writeOptions(std::string* why);
     // Applies the options' caption switches and colour to the views.
     void applyOptionsToViews();
 
@@ -112,8 +114,14 @@ class CMainFrame : public QMainWindow, public MapContext {
     void activePaneChanged(int viewSlot, int paneIndex);
     // The sound switch changed (map video windows follow it).
     void soundChanged(int viewSlot, bool on);
+    // The exit is confirmed: the connections end next (the parts send what
+    // the recorders are to hear before, such as the search stop).
+    void shuttingDown();
     // Shutdown or destruction: the views and map frames close next.
     void closingViews();
+    // The options' captions or colour changed and the views took them (the
+    // map windows follow).
+    void optionsApplied();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -134,6 +142,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     AppSettings& settings_;
     const std::string dataDir_;
     model::PaneOptions options_;
+    bool optionsKept_ = false;  // options.ini could not be read: it is not written over
     ViewTable views_;
     std::unique_ptr<SoundOutput> sound_;
     ConnectionController* controller_ = nullptr;
