@@ -16,6 +16,8 @@ namespace events {
 
 PtzPane::PtzPane(PtzPad::TargetHook target, PtzPad::SendHook send, QWidget* parent)
     : QWidget(parent), pad_(std::move(target), std::move(send)) {
+    // Narrow paddings: every caption shows in a dock column of 300 pixels.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 2px 3px; }"));
     auto makeButton = [this](PtzControl control, QWidget* parent) {
         const PtzControlInfo& info = ptzControl(control);
         auto* button = new QPushButton(QString::fromLatin1(info.caption), parent);

@@ -20,7 +20,9 @@
 #include "display/CVeyraPane.h"
 #include "media/SoundOutput.h"
 #include "shell/AppSettings.h"
+#include "shell/CChildFrame.h"
 #include "shell/COptionsDlg.h"
+#include "shell/DockLayouts.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
 #include "shell/EmapPart.h"
@@ -32,6 +34,7 @@
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
 #include "shell/StatusIndicators.h"
+#include "shell/ViewArea.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -58,14 +61,6 @@ QString dockTitle(int id) {
     return {};
 }
 
-// The docks a stored layout was saved with, kept beside it.
-QByteArray dockList() {
-    QStringList names;
-    for (int id : DockIds::kAll) names << dockName(id);
-    names.sort();
-    return names.join(QLatin1Char(',')).toLatin1();
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* parent)
@@ -82,10 +77,15 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     sound_->open(1, 8000);
     sound_->start();
 
-    mdi_ = new QMdiArea(this);
-    mdi_->setAccessibleName(QStringLiteral("Views"));
-    mdi_->setViewMode(QMdiArea::SubWindowView);
+    // The views and maps fill the area one at a time, as tabs.
+    mdi_ = new ViewArea(this);
     setCentralWidget(mdi_);
+    // The window that becomes active makes its view the active view.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        auto* child = qobject_cast<CChildFrame*>(sub);
+        if (CVeyraPane* v = child ? child->view() : nullptr; v && views_.view(v->slot()) == v)
+            selectPane(v->slot(), v->selectedPaneIndex());
+    });
 
     createStatusBar();
     createDocks();
@@ -132,7 +132,6 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
         tools->insertSeparator(first);
     }
     setDockFactory(DockIds::kServer, [this] { return new CServerListPane(*this); });
-    restoreLayouts();
 
     // Parts of the program: each installs its docks' contents, commands and
     // hooks (one line each).
@@ -154,6 +153,13 @@ CMainFrame::~CMainFrame() {
     if (controller_) controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
+}
+
+void CMainFrame::showOnScreen() {
+    // Without a window manager (a bare X server) maximising does nothing:
+    // the window takes the screen's free area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    showMaximized();
 }
 
 void CMainFrame::startUp() {
@@ -179,21 +185,11 @@ void CMainFrame::createDocks() {
             if (visible) showDockContent(id);
         });
     }
-    // The built-in arrangement: Server over Properties on the left, Clock
-    // over Event on the right, PTZ, Search, Alarm and Map tabbed at the bottom.
-    addDockWidget(Qt::LeftDockWidgetArea, docks_[DockIds::kServer]);
-    splitDockWidget(docks_[DockIds::kServer], docks_[DockIds::kProperties], Qt::Vertical);
-    addDockWidget(Qt::RightDockWidgetArea, docks_[DockIds::kClock]);
-    splitDockWidget(docks_[DockIds::kClock], docks_[DockIds::kEvent], Qt::Vertical);
-    addDockWidget(Qt::BottomDockWidgetArea, docks_[DockIds::kPtz]);
-    tabifyDockWidget(docks_[DockIds::kPtz], docks_[DockIds::kSearch]);
-    tabifyDockWidget(docks_[DockIds::kSearch], docks_[DockIds::kAlarm]);
-    tabifyDockWidget(docks_[DockIds::kAlarm], docks_[DockIds::kMap]);
-    docks_[DockIds::kPtz]->raise();
-    resizeDocks({docks_[DockIds::kServer], docks_[DockIds::kClock]}, {220, 300}, Qt::Horizontal);
-    resizeDocks({docks_[DockIds::kServer], docks_[DockIds::kProperties]}, {360, 180}, Qt::Vertical);
-    resizeDocks({docks_[DockIds::kClock], docks_[DockIds::kEvent]}, {70, 470}, Qt::Vertical);
-    resizeDocks({docks_[DockIds::kPtz]}, {190}, Qt::Vertical);
+    // The built-in arrangement, for the screen the window will fill; the
+    // stored one is applied once the window is shown.
+    dockLayouts_ = new DockLayouts(*this, settings_, docks_);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    dockLayouts_->arrange(screen ? screen->availableGeometry().size() : QSize(1280, 800));
 }
 
 QDockWidget* CMainFrame::dock(int id) const {
@@ -234,16 +230,6 @@ void CMainFrame::showDockContent(int id) {
     if (!content) return;
     if (content->accessibleName().isEmpty()) content->setAccessibleName(dockTitle(id));
     d->setWidget(content);
-}
-
-void CMainFrame::restoreLayouts() {
-    // The built-in arrangement is kept as "DefaultLayout" at every start;
-    // "NormalLayout" (saved at exit) is applied when it holds the same docks.
-    settings_.setLayout(QStringLiteral("DefaultLayout"), saveState());
-    settings_.setLayout(QStringLiteral("DefaultLayoutDocks"), dockList());
-    const QByteArray normal = settings_.layout(QStringLiteral("NormalLayout"));
-    if (!normal.isEmpty() && settings_.layout(QStringLiteral("NormalLayoutDocks")) == dockList())
-        restoreState(normal);
 }
 
 // ---------------------------------------------------------------- menus
@@ -291,7 +277,7 @@ void CMainFrame::createMenus() {
         for (auto& [id, d] : docks_) d->hide();
     });
     add(view, QStringLiteral("RestoreDefaultPosition"), QStringLiteral("Restore Default Position"),
-        [this] { restoreState(settings_.layout(QStringLiteral("DefaultLayout"))); });
+        [this] { dockLayouts_->restoreDefault(); });
     view->addSeparator();
     QAction* name = add(view, QStringLiteral("CaptionName"), QStringLiteral("Camera name"),
                         [this] { toggleCaption(0); });
@@ -313,10 +299,13 @@ void CMainFrame::createMenus() {
     fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     fullScreen->setCheckable(true);
 
-    QToolBar* tools = addToolBar(QStringLiteral("Toolbar"));
+    // The toolbar shares the menu bar's row: the wall keeps the height.
+    auto* tools = new QToolBar(QStringLiteral("Toolbar"), this);
     tools->setObjectName(QStringLiteral("mainToolbar"));
     tools->setAccessibleName(QStringLiteral("Toolbar"));
-    tools->setIconSize(QSize(20, 20));
+    tools->setIconSize(QSize(18, 18));
+    tools->setMovable(false);
+    bar->setCornerWidget(tools, Qt::TopRightCorner);
     QAction* toolbarToggle = tools->toggleViewAction();
     toolbarToggle->setText(QStringLiteral("&Toolbar"));
     view->addAction(toolbarToggle);
@@ -422,10 +411,7 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title, int monitor) 
     const bool hosted = monitor > 0 && hostView && hostView(monitor, view, title);
     QMdiSubWindow* sub = nullptr;
     if (!hosted) {
-        sub = mdi_->addSubWindow(view);
-        sub->setWindowTitle(title);
-        sub->setAccessibleName(title);
-        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub = mdi_->addSubWindow(new CChildFrame(view, title));
         subWindows_[slot] = sub;
     }
     connect(view, &CVeyraPane::paneActivated, this, &CMainFrame::selectPane);
@@ -644,7 +630,6 @@ void CMainFrame::finishShutdown() {
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
-    settings_.setLayout(QStringLiteral("NormalLayout"), saveState());
-    settings_.setLayout(QStringLiteral("NormalLayoutDocks"), dockList());
+    dockLayouts_->saveAtExit();
     settings_.sync();
 }

@@ -14,6 +14,7 @@
 
 class AppSettings;
 class CVeyraPane;
+class DockLayouts;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -36,6 +37,9 @@ class CMainFrame : public QMainWindow, public MapContext {
     CMainFrame(AppSettings& settings, std::string dataDir, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // Shows the window over the primary screen's free area, maximised; the
+    // docks take their stored places once it is shown.
+    void showOnScreen();
     // The start-up after the window is shown: full screen and monitors as
     // last time, the automatic connection.
     void startUp();
@@ -122,7 +126,6 @@ class CMainFrame : public QMainWindow, public MapContext {
     void createDocks();
     void createMenus();
     void createStatusBar();
-    void restoreLayouts();
     void showDockContent(int id);
     void toggleCaption(int which);
     void showOptions();
@@ -141,6 +144,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     QMdiArea* mdi_ = nullptr;
     QLabel* message_ = nullptr;
     std::map<int, QDockWidget*> docks_;
+    DockLayouts* dockLayouts_ = nullptr;
     std::map<int, std::function<QWidget*()>> dockFactories_;
     std::map<QString, QAction*> actions_;
     std::map<int, QMdiSubWindow*> subWindows_;  // view slot -> its window

@@ -90,7 +90,7 @@ void ServerCommands::fillMenu(QMenu* menu) const {
     menu->addAction(backup_);
 }
 
-void ServerCommands::fillToolBar(QToolBar* bar) const {
+void ServerCommands::fillToolBar(QToolBar* bar, QToolBar* second) const {
     bar->addAction(connect_);
     bar->addAction(connectAll_);
     bar->addAction(disconnect_);
@@ -99,7 +99,10 @@ void ServerCommands::fillToolBar(QToolBar* bar) const {
     bar->addAction(modify_);
     bar->addAction(delete_);
     bar->addAction(scan_);
-    bar->addSeparator();
+    if (second)
+        bar = second;
+    else
+        bar->addSeparator();
     bar->addAction(setup_);
     bar->addAction(search_);
     bar->addAction(upgrade_);

@@ -57,7 +57,7 @@ TEST_F(MainFrameTest, EightDocksWithTheirTitlesAndNames) {
     }
     EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kServer)), Qt::LeftDockWidgetArea);
     EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kEvent)), Qt::RightDockWidgetArea);
-    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::RightDockWidgetArea);
     EXPECT_EQ(frame->tabifiedDockWidgets(frame->dock(DockIds::kPtz)).size(), 3);
     EXPECT_NE(frame->dockContent(DockIds::kServer), nullptr) << "made when first shown";
     // Every part is installed: each dock gets its content when it is shown.
