@@ -135,6 +135,15 @@ void CVeyraPane::layoutChosen(int index) {
     paneMgr_->setLayout(8 + index, 0);  // custom layout k (0-based) is 9 + k
 }
 
+void CVeyraPane::setFullScreenLook(bool on) {
+    if (on) {
+        toolbarBeforeFullScreen_ = !toolbar_->isHidden();
+        toolbar_->hide();
+    } else {
+        toolbar_->setVisible(toolbarBeforeFullScreen_);
+    }
+}
+
 void CVeyraPane::applyOptions() {
     const model::PaneOptions& o = context_.paneOptions();
     paneMgr_->setCameraNameColor(colorOf(o.cameraNameColor));

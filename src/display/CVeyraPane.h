@@ -99,6 +99,9 @@ class CVeyraPane : public QWidget {
 
     // The caption switches and the camera-name colour of the options.
     void applyOptions();
+    // Full screen shows the video alone: the layout toolbar hides meanwhile
+    // ("Show Layout Toolbar" still shows it).
+    void setFullScreenLook(bool on);
 
     // Sound: the pane whose sound is heard (-1 none) and the main window's
     // switch for this view.
@@ -174,6 +177,7 @@ class CVeyraPane : public QWidget {
     QToolBar* toolbar_ = nullptr;
     QAction* fullAction_ = nullptr;  // the toolbar's "Full" (live views)
     QComboBox* layoutList_ = nullptr;
+    bool toolbarBeforeFullScreen_ = true;
     std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;

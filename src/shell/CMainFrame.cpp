@@ -23,6 +23,7 @@
 #include "shell/CChildFrame.h"
 #include "shell/COptionsDlg.h"
 #include "shell/DockLayouts.h"
+#include "shell/FullScreenMode.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
 #include "shell/EmapPart.h"
@@ -190,6 +191,12 @@ void CMainFrame::createDocks() {
     dockLayouts_ = new DockLayouts(*this, settings_, docks_);
     const QScreen* screen = QGuiApplication::primaryScreen();
     dockLayouts_->arrange(screen ? screen->availableGeometry().size() : QSize(1280, 800));
+    fullScreen_ = new FullScreenMode(*this, settings_, *dockLayouts_);
+    fullScreen_->statusBarWanted = [this] { return action(QStringLiteral("StatusBar"))->isChecked(); };
+    fullScreen_->viewsFollow = [this](bool on) {
+        for (CVeyraPane* v : views_.views())
+            if (v->monitorIndex() < 0) v->setFullScreenLook(on);
+    };
 }
 
 QDockWidget* CMainFrame::dock(int id) const {
@@ -294,10 +301,9 @@ void CMainFrame::createMenus() {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(2);
     });
     view->addSeparator();
-    QAction* fullScreen = add(view, QStringLiteral("FullScreen"), QStringLiteral("Full Screen"),
-                              [this] { toggleFullScreen(); });
-    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
-    fullScreen->setCheckable(true);
+    QAction* fullScreen = fullScreen_->action();
+    view->addAction(fullScreen);
+    actions_[fullScreen->objectName()] = fullScreen;
 
     // The toolbar shares the menu bar's row: the wall keeps the height.
     auto* tools = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -318,7 +324,6 @@ void CMainFrame::createMenus() {
     QAction* options = add(toolsMenu, QStringLiteral("Options"), QStringLiteral("&Options..."),
                            [this] { showOptions(); });
     options->setIcon(ui::icon(QStringLiteral("options")));
-    fullScreen->setIcon(ui::icon(QStringLiteral("fullscreen")));
     tools->addAction(fullScreen);
     tools->addAction(options);
 
@@ -414,6 +419,7 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title, int monitor) 
         sub = mdi_->addSubWindow(new CChildFrame(view, title));
         subWindows_[slot] = sub;
     }
+    if (isFullScreenMode() && view->monitorIndex() < 0) view->setFullScreenLook(true);
     connect(view, &CVeyraPane::paneActivated, this, &CMainFrame::selectPane);
     // Full screen is the main window's: a view of a monitor frame has none.
     connect(view, &CVeyraPane::fullScreenRequested, this, [this, view] {
@@ -526,26 +532,9 @@ model::ServerEntry* CMainFrame::entryByName(const std::string& name) {
 
 // ---------------------------------------------------------------- full screen
 
-void CMainFrame::toggleFullScreen() {
-    fullScreen_ = !fullScreen_;
-    settings_.setFullScreen(fullScreen_);
-    // The bars' layouts change places: the full-screen one is applied and the
-    // current one kept for the way back.
-    const QByteArray other = settings_.layout(QStringLiteral("FullScreenLayout"));
-    settings_.setLayout(QStringLiteral("FullScreenLayout"), saveState());
-    if (fullScreen_) {
-        normalGeometry_ = geometry();
-        statusBar()->hide();
-        if (!other.isEmpty()) restoreState(other);
-        showFullScreen();
-    } else {
-        if (!other.isEmpty()) restoreState(other);
-        statusBar()->setVisible(action(QStringLiteral("StatusBar"))->isChecked());
-        showNormal();
-        showMaximized();
-    }
-    action(QStringLiteral("FullScreen"))->setChecked(fullScreen_);
-}
+void CMainFrame::toggleFullScreen() { fullScreen_->toggle(); }
+
+bool CMainFrame::isFullScreenMode() const { return fullScreen_->isOn(); }
 
 // ---------------------------------------------------------------- shutdown
 
@@ -623,7 +612,7 @@ bool CMainFrame::shutdownStep() {
 
 void CMainFrame::finishShutdown() {
     settings_.setMultiMonitor(multiMonitor_);
-    if (fullScreen_) {
+    if (isFullScreenMode()) {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }

@@ -15,6 +15,7 @@
 class AppSettings;
 class CVeyraPane;
 class DockLayouts;
+class FullScreenMode;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -76,7 +77,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     void selectPane(int viewSlot, int paneIndex);
 
     void toggleFullScreen();
-    bool isFullScreenMode() const { return fullScreen_; }
+    bool isFullScreenMode() const;
 
     // ViewContext
     ViewTable& viewTable() override { return views_; }
@@ -145,14 +146,13 @@ class CMainFrame : public QMainWindow, public MapContext {
     QLabel* message_ = nullptr;
     std::map<int, QDockWidget*> docks_;
     DockLayouts* dockLayouts_ = nullptr;
+    FullScreenMode* fullScreen_ = nullptr;
     std::map<int, std::function<QWidget*()>> dockFactories_;
     std::map<QString, QAction*> actions_;
     std::map<int, QMdiSubWindow*> subWindows_;  // view slot -> its window
     bool soundOn_ = false;
     int soundView_ = -1;
-    bool fullScreen_ = false;
     bool multiMonitor_ = false;
-    QRect normalGeometry_;
 
     // Shutdown: the close request repeats itself while workers end.
     bool closing_ = false;

@@ -5,7 +5,11 @@
 
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTableView>
+#include <QTest>
+#include <QToolBar>
 #include <chrono>
 
 #include "display/CPaneMgr.h"
@@ -141,6 +145,74 @@ TEST_F(ScreenLayoutTest, FiveRestartsKeepEveryDockWhereAndAsLargeAsItWas) {
         EXPECT_EQ(now, before) << "start " << round << ":\n" << describe(now) << "before:\n" << describe(before);
         exit(frame);
     }
+}
+
+// Keys as the user types them into the active window.
+void press(CMainFrame& frame, Qt::Key key) {
+    frame.activateWindow();
+    veyra_qt_test::waitUntil([&] { return frame.isActiveWindow(); }, 2s);
+    QTest::keyClick(&frame, key);
+    veyra_qt_test::spin(100ms);
+}
+
+TEST_F(ScreenLayoutTest, FullScreenShowsTheVideoAloneAndEscapeGivesTheWindowBack) {
+    auto frame = start();
+    frame->showNormal();
+    const QRect normal(120, 80, 1280, 820);
+    frame->setGeometry(normal);
+    veyra_qt_test::spin(100ms);
+    const std::map<int, DockPlace> docks = places(*frame);
+
+    press(*frame, Qt::Key_F11);
+    ASSERT_TRUE(frame->isFullScreenMode());
+    EXPECT_TRUE(frame->isFullScreen());
+    EXPECT_FALSE(frame->menuBar()->isVisible());
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    for (int id : DockIds::kAll) EXPECT_FALSE(frame->dock(id)->isVisible()) << id;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+        EXPECT_FALSE(bar->isVisible()) << bar->accessibleName().toStdString();
+    const QRect w = wall(*frame);
+    EXPECT_GE(w.width(), frame->width() - 2);
+    EXPECT_GE(w.height(), frame->height() - 2);
+    EXPECT_TRUE(frame->action(QStringLiteral("FullScreen"))->isChecked());
+
+    press(*frame, Qt::Key_Escape);
+    ASSERT_FALSE(frame->isFullScreenMode());
+    veyra_qt_test::spin(200ms);
+    EXPECT_FALSE(frame->isFullScreen());
+    EXPECT_EQ(frame->geometry(), normal) << "the remembered window rectangle";
+    EXPECT_TRUE(frame->menuBar()->isVisible());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_TRUE(frame->viewTable().view(0)->findChild<QToolBar*>()->isVisible()) << "the layout toolbar";
+    const std::map<int, DockPlace> after = places(*frame);
+    EXPECT_EQ(after, docks) << describe(after) << "before:\n" << describe(docks);
+}
+
+TEST_F(ScreenLayoutTest, WhatShowsInFullScreenIsKeptForTheNextTimeAndTheNextStart) {
+    auto frame = start();
+    frame->toggleFullScreen();
+    frame->dock(DockIds::kEvent)->show();
+    veyra_qt_test::spin(100ms);
+    frame->toggleFullScreen();
+    veyra_qt_test::spin(100ms);
+    EXPECT_TRUE(frame->dock(DockIds::kServer)->isVisible()) << "the normal layout is back";
+    frame->toggleFullScreen();
+    veyra_qt_test::spin(100ms);
+    EXPECT_TRUE(frame->dock(DockIds::kEvent)->isVisible());
+    EXPECT_FALSE(frame->dock(DockIds::kServer)->isVisible());
+    // Ending in full screen starts in full screen, with the same docks.
+    exit(frame);
+    EXPECT_TRUE(settings_.fullScreen());
+    frame = start();
+    frame->startUp();
+    veyra_qt_test::spin(200ms);
+    EXPECT_TRUE(frame->isFullScreenMode());
+    EXPECT_TRUE(frame->dock(DockIds::kEvent)->isVisible());
+    EXPECT_FALSE(frame->dock(DockIds::kServer)->isVisible());
+    frame->toggleFullScreen();
+    veyra_qt_test::spin(100ms);
+    EXPECT_TRUE(frame->dock(DockIds::kServer)->isVisible());
+    EXPECT_TRUE(frame->dock(DockIds::kProperties)->isVisible());
 }
 
 }  // namespace
