@@ -242,10 +242,12 @@ void CVeyraPane::selectPane(int paneIndex) {
             other->update();
         }
     }
+    lastSelected_ = paneIndex;
     emit paneActivated(slot_, paneIndex);
 }
 
 void CVeyraPane::paneClicked(int paneIndex) {
+    lastSelected_ = selectedPaneIndex();
     emit paneActivated(slot_, paneIndex);
     setFocus(Qt::MouseFocusReason);
 }

@@ -117,6 +117,9 @@ class CVeyraPane : public QWidget {
     int selectedPaneIndex() const;
     // Selects a pane (and makes it the main window's active pane).
     void selectPane(int paneIndex);
+    // The pane last selected in this view (-1 none), kept while another view
+    // is the active one and its selection mark is gone.
+    int lastSelectedPane() const { return lastSelected_; }
 
     // Before the view goes away: the recording finished, every pane's frame
     // path closed (frames arriving later are not shown). The caller has taken
@@ -184,6 +187,7 @@ class CVeyraPane : public QWidget {
     std::unique_ptr<ViewCapture> capture_;
     ViewCameras cameras_;
     int audioPane_ = -1;      // user-interface thread
+    int lastSelected_ = -1;   // user-interface thread
     bool soundOn_ = false;    // user-interface thread
     int searchEntryId_ = -1;                    // a search view's recorder
     std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread

@@ -80,12 +80,20 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
 
     // The views and maps fill the area one at a time, as tabs.
     mdi_ = new ViewArea(this);
+    mdi_->closable = [](QMdiSubWindow* sub) {
+        auto* child = qobject_cast<CChildFrame*>(sub);
+        return !child || !child->view() || child->view()->isSearchView();
+    };
     setCentralWidget(mdi_);
     // The window that becomes active makes its view the active view.
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         auto* child = qobject_cast<CChildFrame*>(sub);
-        if (CVeyraPane* v = child ? child->view() : nullptr; v && views_.view(v->slot()) == v)
-            selectPane(v->slot(), v->selectedPaneIndex());
+        CVeyraPane* v = child ? child->view() : nullptr;
+        if (!v || views_.view(v->slot()) != v) return;
+        if (v->lastSelectedPane() >= 0)
+            v->selectPane(v->lastSelectedPane());  // marks it again
+        else
+            selectPane(v->slot(), -1);
     });
 
     createStatusBar();

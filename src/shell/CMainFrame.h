@@ -10,6 +10,7 @@
 #include "display/ViewTable.h"
 #include "emap/MapContext.h"
 #include "shell/ConnectionController.h"
+#include "shell/ViewArea.h"
 #include "model/PaneOptions.h"
 
 class AppSettings;
@@ -142,7 +143,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     std::unique_ptr<SoundOutput> sound_;
     ConnectionController* controller_ = nullptr;
     ServerCommands* commands_ = nullptr;
-    QMdiArea* mdi_ = nullptr;
+    ViewArea* mdi_ = nullptr;
     QLabel* message_ = nullptr;
     std::map<int, QDockWidget*> docks_;
     DockLayouts* dockLayouts_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 
@@ -55,6 +56,18 @@ void ViewArea::fitTabBar() {
     QResizeEvent resize(size(), size());
     QCoreApplication::sendEvent(this, &resize);
     if (hidden) setViewportMargins(0, 0, 0, 0);
+    if (!hidden && closable) {
+        // The tabs stand in the windows' order.
+        const QList<QMdiSubWindow*> windows = subWindowList(QMdiArea::CreationOrder);
+        const auto side = static_cast<QTabBar::ButtonPosition>(
+            tabs_->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, tabs_));
+        for (int i = 0; i < windows.size() && i < tabs_->count(); ++i)
+            if (!closable(windows[i]))
+                if (QWidget* button = tabs_->tabButton(i, side)) {
+                    tabs_->setTabButton(i, side, nullptr);
+                    button->deleteLater();
+                }
+    }
     // The windows fill the viewport that is left.
     for (QMdiSubWindow* sub : subWindowList())
         if (sub->isMaximized()) sub->resize(viewport()->size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMdiArea>
+#include <functional>
 
 class QTabBar;
 
@@ -16,6 +17,9 @@ class ViewArea : public QMdiArea {
     explicit ViewArea(QWidget* parent = nullptr);
 
     QTabBar* tabBar() const { return tabs_; }
+    // Whether a window's tab has a close button (the live view's has none:
+    // its close is ignored). Empty: every tab has one.
+    std::function<bool(QMdiSubWindow*)> closable;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
