@@ -38,6 +38,15 @@ void AppSettings::setMultiMonitor(bool on) {
     sync();
 }
 
+bool AppSettings::receiveEventsAtLogin() const {
+    return settings_.value(QStringLiteral("Events/ReceiveAtLogin"), 1).toInt() != 0;
+}
+
+void AppSettings::setReceiveEventsAtLogin(bool on) {
+    settings_.setValue(QStringLiteral("Events/ReceiveAtLogin"), on ? 1 : 0);
+    sync();
+}
+
 QByteArray AppSettings::layout(const QString& name) const {
     return settings_.value(QStringLiteral("Settings/") + name).toByteArray();
 }

@@ -36,6 +36,8 @@
 #include "shell/ServerTree.h"
 #include "shell/StatusIndicators.h"
 #include "shell/ViewArea.h"
+#include "shell/WallStore.h"
+#include "ui/NoticeBanner.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -80,6 +82,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
 
     // The views and maps fill the area one at a time, as tabs.
     mdi_ = new ViewArea(this);
+    notice_ = new NoticeBanner(mdi_);
     mdi_->closable = [](QMdiSubWindow* sub) {
         auto* child = qobject_cast<CChildFrame*>(sub);
         return !child || !child->view() || child->view()->isSearchView();
@@ -174,6 +177,8 @@ void CMainFrame::showOnScreen() {
 void CMainFrame::startUp() {
     if (settings_.fullScreen()) toggleFullScreen();
     if (settings_.multiMonitor() && multiMonitorCommand) multiMonitorCommand();
+    // The wall as it was at the last exit; its cameras show as they connect.
+    WallStore(views_, *controller_, options_, dataDir_).restoreAll();
     // The automatic connection: the entries that connect by themselves, a
     // second apart.
     controller_->connectAll(true);
@@ -221,6 +226,11 @@ void CMainFrame::setDockFactory(int id, std::function<QWidget*()> factory) {
 QWidget* CMainFrame::dockContent(int id) const {
     QDockWidget* d = dock(id);
     return d ? d->widget() : nullptr;
+}
+
+QWidget* CMainFrame::makeDockContent(int id) {
+    showDockContent(id);
+    return dockContent(id);
 }
 
 void CMainFrame::raiseDock(int id) {
@@ -385,19 +395,32 @@ void CMainFrame::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setAccessibleName(QStringLiteral("Status Bar"));
     message_ = new QLabel(QStringLiteral("Ready"), bar);
-    message_->setAccessibleName(QStringLiteral("Status"));
+    // Screen readers read the status as the label's name.
+    message_->setObjectName(QStringLiteral("status"));
+    message_->setAccessibleName(message_->text());
     bar->addWidget(message_, 1);
     new StatusIndicators(bar);
 }
 
 void CMainFrame::setStatus(const QString& text) {
     message_->setText(text.isEmpty() ? QStringLiteral("Ready") : text);
+    message_->setAccessibleName(message_->text());
+}
+
+QString CMainFrame::statusText() const { return message_->text(); }
+
+void CMainFrame::notify(const QString& text) {
+    setStatus(text);
+    notice_->showNotice(text);
 }
 
 void CMainFrame::showOptions() {
     COptionsDlg dialog(settings_, options_, this);
+    dialog.setReceiveEventsAtLogin(settings_.receiveEventsAtLogin());
     if (dialog.exec() != QDialog::Accepted) return;
     const COptionsDlg::Changes changes = dialog.apply();
+    if (dialog.receiveEventsAtLogin() != settings_.receiveEventsAtLogin())
+        settings_.setReceiveEventsAtLogin(dialog.receiveEventsAtLogin());
     if (changes.screenType)
         Prompt::current().inform(this, QStringLiteral("Restart the program to apply the changed screen type."));
     if (changes.any()) saveOptions();
@@ -624,6 +647,8 @@ void CMainFrame::finishShutdown() {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }
+    // The wall, while the cameras are still in their panes.
+    WallStore(views_, *controller_, options_, dataDir_).saveAll();
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());

@@ -16,6 +16,7 @@
 class AppSettings;
 class CVeyraPane;
 class DockLayouts;
+class NoticeBanner;
 class FullScreenMode;
 class QAction;
 class QDockWidget;
@@ -93,6 +94,10 @@ class CMainFrame : public QMainWindow, public MapContext {
     bool soundOn() const override { return soundOn_; }
     int soundView() const override { return soundView_; }
     void fillPaneSubmenu(QMenu* menu) override;
+    void notify(const QString& text) override;
+    // The notice over the views (tests read its text).
+    NoticeBanner* notice() const { return notice_; }
+    QString statusText() const;
 
     // MapContext
     std::vector<model::ServerEntry*> serverEntries() override;
@@ -101,6 +106,9 @@ class CMainFrame : public QMainWindow, public MapContext {
     // A dock's content, made the first time the dock is shown. Parts of the
     // program register theirs (setDockFactory); a dock without one stays empty.
     QWidget* dockContent(int id) const override;
+    // The dock's content, made now if it was not yet (the dock stays as it is).
+    QWidget* makeDockContent(int id);
+    AppSettings& settings() { return settings_; }
     void raiseDock(int id) override;
 
     // Saves options.ini, telling the user when it cannot be written.
@@ -145,6 +153,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     ServerCommands* commands_ = nullptr;
     ViewArea* mdi_ = nullptr;
     QLabel* message_ = nullptr;
+    NoticeBanner* notice_ = nullptr;
     std::map<int, QDockWidget*> docks_;
     DockLayouts* dockLayouts_ = nullptr;
     FullScreenMode* fullScreen_ = nullptr;

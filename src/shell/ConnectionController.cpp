@@ -312,6 +312,13 @@ void ConnectionController::applyDefaultPaneLayouts() {
     }
 }
 
+std::pair<int, int> ConnectionController::rememberedPane(int id, int channel) const {
+    auto it = rememberedPanes_.find(id);
+    if (it == rememberedPanes_.end()) return {-1, -1};
+    auto pane = it->second.find(channel);
+    return pane == it->second.end() ? std::pair<int, int>{-1, -1} : pane->second;
+}
+
 // ---------------------------------------------------------------- shutdown support
 
 std::map<int, ConnectionController::Flags> ConnectionController::flagsSnapshot() const {

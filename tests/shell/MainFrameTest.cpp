@@ -137,15 +137,18 @@ TEST_F(MainFrameTest, OptionsFileWrittenWhenMissingKeptAndToldWhenUnreadable) {
 
 TEST_F(MainFrameTest, StatusBarSaysReadyWhenGivenNoText) {
     auto frame = makeFrame();
-    QLabel* status = nullptr;
-    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
-        if (l->accessibleName() == QStringLiteral("Status")) status = l;
+    auto* status = frame->statusBar()->findChild<QLabel*>(QStringLiteral("status"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("Ready"));
     emit frame->controller().statusText(QStringLiteral("[Gate] Connecting...."));
     EXPECT_EQ(status->text(), QStringLiteral("[Gate] Connecting...."));
+    // Screen readers read the text itself as the label's name.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("[Gate] Connecting...."));
     emit frame->controller().statusText(QString());
     EXPECT_EQ(status->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ready"));
 }
 
 TEST_F(MainFrameTest, TheNinetyFirstViewIsRefused) {
