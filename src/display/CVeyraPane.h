@@ -22,6 +22,7 @@ class CPaneLayoutMgr;
 class CPaneMgr;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -155,6 +156,7 @@ class CVeyraPane : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -166,6 +168,7 @@ class CVeyraPane : public QWidget {
     void paneDoubleClicked(int paneIndex);
     void layoutChosen(int index);
     void setGridLayout(int n);
+    void updatePageLabel();
     bool paneHasSound(int paneIndex) const;
     void updateAudioMarks();
     void inform(const QString& text);
@@ -180,6 +183,7 @@ class CVeyraPane : public QWidget {
     QToolBar* toolbar_ = nullptr;
     QAction* fullAction_ = nullptr;  // the toolbar's "Full" (live views)
     QComboBox* layoutList_ = nullptr;
+    QLabel* pageLabel_ = nullptr;  // "Page 2/4"
     bool toolbarBeforeFullScreen_ = true;
     std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;

@@ -14,6 +14,11 @@ namespace {
 
 QRect toQRect(const PaneRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
+// A text's width with a pixel to spare: bold glyphs reach past their advance.
+int widthOf(const QFontMetrics& fm, const QString& text) {
+    return text.isEmpty() ? 0 : fm.horizontalAdvance(text) + 2;
+}
+
 }  // namespace
 
 void PaneOverlay::paint(QPainter& p, const State& s) {
@@ -63,8 +68,7 @@ int PaneOverlay::paintTopBand(QPainter& p, const State& s) {
     if (!name && eventText.isEmpty()) return 0;
     // Drawn as it is (no mnemonics): an "&" shows as an "&".
     const QString shownName = name ? s.name : QString();
-    const TopBand t = layoutTopBand(s.size.width(), fm.height(), name ? fm.horizontalAdvance(shownName) : 0,
-                                    eventText.isEmpty() ? 0 : fm.horizontalAdvance(eventText));
+    const TopBand t = layoutTopBand(s.size.width(), fm.height(), widthOf(fm, shownName), widthOf(fm, eventText));
     PaneTextBand::fill(p, toQRect(t.band));
     if (name) PaneTextBand::text(p, toQRect(t.name), Qt::AlignLeft, shownName, s.nameColor);
     if (t.eventShown && !eventText.isEmpty())
@@ -108,9 +112,8 @@ void PaneOverlay::paintBottomBand(QPainter& p, const State& s) {
     if (dateTime.isEmpty() && status.isEmpty()) return;
     const QFontMetrics fm = p.fontMetrics();
     const BottomBand b =
-        layoutBottomBand(s.size.width(), s.size.height(), fm.height(),
-                         dateTime.isEmpty() ? 0 : fm.horizontalAdvance(dateTime),
-                         status.isEmpty() ? 0 : fm.horizontalAdvance(status));
+        layoutBottomBand(s.size.width(), s.size.height(), fm.height(), widthOf(fm, dateTime),
+                         widthOf(fm, status));
     PaneTextBand::fill(p, toQRect(b.band));
     if (!dateTime.isEmpty()) PaneTextBand::text(p, toQRect(b.dateTime), Qt::AlignLeft, dateTime, Qt::white);
     if (!status.isEmpty()) PaneTextBand::text(p, toQRect(b.status), Qt::AlignRight, status, Qt::white);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -32,6 +33,9 @@ class AlarmOutputPane : public QWidget {
     // id of the entry. Counts come from the model code.
     void selectServer(const QString& server, bool hasCommand, int outputs, int inputs);
     void clearServer();
+    // The names of the selected server's outputs and inputs (its
+    // configuration's); empty names show the number alone.
+    void setNames(const QStringList& outputs, const QStringList& inputs);
     // State reports of any server (types 120 and 124); only the selected
     // server's change the pane.
     void setOutputState(const QString& server, int index, bool on);

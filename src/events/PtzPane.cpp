@@ -104,8 +104,14 @@ PtzPane::PtzPane(PtzPad::TargetHook target, PtzPad::SendHook send, QWidget* pare
     tourCaption->setBuddy(tour_);
     boxes->addWidget(tourCaption, 1, 0);
     boxes->addWidget(tour_, 1, 1);
-    boxes->addWidget(makeButton(PtzControl::TourStart, this), 1, 2);
-    boxes->addWidget(makeButton(PtzControl::TourStart2, this), 1, 3);
+    // Both read "START" (the recorder's own captions); a screen reader tells
+    // them apart.
+    QPushButton* tourStart = makeButton(PtzControl::TourStart, this);
+    tourStart->setAccessibleName(QStringLiteral("Start tour"));
+    QPushButton* tourStop = makeButton(PtzControl::TourStart2, this);
+    tourStop->setAccessibleName(QStringLiteral("Stop tour"));
+    boxes->addWidget(tourStart, 1, 2);
+    boxes->addWidget(tourStop, 1, 3);
     layout->addLayout(boxes);
     layout->addStretch(1);
 

@@ -146,10 +146,11 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     timeBar_->setPicture(CDvrMap::HeaderPicture, backdrop(QColor(30, 50, 86), QColor(22, 38, 66)));
     timeBar_->setPicture(CDvrMap::ChannelAreaPicture, backdrop(kForm, QColor(34, 56, 94)));
     selection_ = new QLabel(this);
-    selection_->setAccessibleName(QStringLiteral("Search start"));
+    // Screen readers read what the labels show; what they are is the description.
+    selection_->setAccessibleDescription(QStringLiteral("Search start"));
     selection_->setMinimumWidth(120);
     status_ = new QLabel(this);
-    status_->setAccessibleName(QStringLiteral("Playback status"));
+    status_->setAccessibleDescription(QStringLiteral("Playback status"));
     status_->setMinimumWidth(50);
 
     for (int i = 0; i < kButtons; ++i) {
@@ -303,6 +304,7 @@ void CSearchPane::onRecordMap(const std::string& server, int year, int month, in
 
 void CSearchPane::setPlaybackStatus(const QString& text) {
     status_->setText(text);
+    status_->setAccessibleName(text.isEmpty() ? QStringLiteral("Playback status") : text);
 }
 
 QString CSearchPane::selectionText() const {
@@ -336,4 +338,6 @@ void CSearchPane::followTimeBar() {
 
 void CSearchPane::updateSelection() {
     selection_->setText(QString::fromStdString(model_.selectionText()));
+    selection_->setAccessibleName(selection_->text().isEmpty() ? QStringLiteral("Search start")
+                                                               : selection_->text());
 }

@@ -23,6 +23,7 @@
 #include "shell/CChildFrame.h"
 #include "shell/COptionsDlg.h"
 #include "shell/DockLayouts.h"
+#include "shell/FocusCycle.h"
 #include "shell/FullScreenMode.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
@@ -205,6 +206,16 @@ void CMainFrame::createDocks() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     dockLayouts_->arrange(screen ? screen->availableGeometry().size() : QSize(1280, 800));
     fullScreen_ = new FullScreenMode(*this, settings_, *dockLayouts_);
+    // F6 and Shift+F6 go round the wall and the docks.
+    new FocusCycle(*this, [this] {
+        std::vector<QWidget*> stops;
+        CVeyraPane* wall = activeView() ? activeView() : views_.view(0);
+        if (wall) stops.push_back(wall);
+        for (int id : {DockIds::kServer, DockIds::kProperties, DockIds::kEvent, DockIds::kPtz,
+                       DockIds::kSearch, DockIds::kAlarm, DockIds::kMap})
+            if (QWidget* content = dockContent(id)) stops.push_back(content);
+        return stops;
+    });
     fullScreen_->statusBarWanted = [this] { return action(QStringLiteral("StatusBar"))->isChecked(); };
     fullScreen_->viewsFollow = [this](bool on) {
         for (CVeyraPane* v : views_.views())

@@ -53,6 +53,15 @@ CServerListPane::CServerListPane(CMainFrame& frame)
     layout->addWidget(tools);
     layout->addWidget(tree_, 1);
 
+    // Return on a camera (or the cameras) shows it in the selected pane, as
+    // "Show in Selected Pane" does.
+    connect(tree_, &ServerTree::returnPressed, this, [this](QTreeWidgetItem* item) {
+        const int kind = item->data(0, ServerTree::kKindRole).toInt();
+        if ((kind == ServerTree::kCamera || kind == ServerTree::kCameraGroup) && tree_->canDrag &&
+            tree_->canDrag(item))
+            showInSelectedPane(item, kind);
+    });
+
     ConnectionController& c = frame_.controller();
     tree_->canDrag = [&c](QTreeWidgetItem* item) {
         model::ServerEntry* e = c.entry(item->data(0, ServerTree::kEntryRole).toInt());

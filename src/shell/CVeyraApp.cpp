@@ -159,7 +159,13 @@ void CVeyraApp::takeScreenshotWhenReady() {
                 ++assigned;
                 if (p->hasPicture()) ++shown;
             }
-            ready = assigned > 0 && shown == assigned;
+            // The recorders that connect by themselves have all come (a wall
+            // restored at start fills as they do).
+            bool connecting = frame_->controller().isConnectAllRunning();
+            for (const auto& e : frame_->controller().entries())
+                connecting = connecting || e->isConnecting() ||
+                             (e->record().autoConnect && !e->isLoggedIn());
+            ready = assigned > 0 && shown == assigned && !connecting;
         }
         if (!ready && clock->elapsed() < options_.screenshotSeconds * 1000) return;
         timer->stop();

@@ -35,8 +35,8 @@ DockLayouts::Sizes DockLayouts::sizesFor(QSize size) {
     // The columns take what their contents need on a large screen and a
     // share of a small one; the wall gets the rest.
     Sizes s;
-    s.left = std::clamp(size.width() * 13 / 100, 170, 204);
-    s.right = std::clamp(size.width() * 20 / 100, 250, 320);
+    s.left = std::clamp(size.width() * 12 / 100, 170, 190);
+    s.right = std::clamp(size.width() * 21 / 100, 250, 332);
     s.clock = 64;
     s.tabs = std::clamp(size.height() * 32 / 100, 220, 330);
     return s;

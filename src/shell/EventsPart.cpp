@@ -167,6 +167,20 @@ class EventsPart : public QObject {
         const protocol::ModelCounts counts = e->session().counts();
         alarms_->selectServer(idText(id), e->hasCommandConnection() && e->isLoggedIn(), counts.alarmOutputs,
                               counts.alarmInputs);
+        // The names the configuration gives them.
+        QStringList outputs, inputs;
+        if (SocketClient* command = e->session().command(); command && e->isLoggedIn()) {
+            const DVR::Config config = command->configuration();
+            for (int i = 0; i < counts.alarmOutputs; ++i) {
+                const DVR::AlarmOut* a = config.alarmOut(i);
+                outputs << (a ? QString::fromStdString(a->name) : QString());
+            }
+            for (int i = 0; i < counts.alarmInputs; ++i) {
+                const DVR::AlarmIn* a = config.alarmIn(i);
+                inputs << (a ? QString::fromStdString(a->name) : QString());
+            }
+        }
+        alarms_->setNames(outputs, inputs);
     }
 
     void configured(int id) {

@@ -166,7 +166,6 @@ TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
         {{"n", "", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Empty address"},
         {{"n", "h", 5000, "", "p", false}, CServerItemDlg::Mode::kAdd, "Empty user"},
         {{"n", "h", 5000, "u", "", false}, CServerItemDlg::Mode::kAdd, "Empty password"},
-        {{"n", "h", 0, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Empty port"},
         {{"Gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Already exist servername."},
         {{"gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, nullptr},
         {{"Gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kModify, nullptr},
@@ -177,6 +176,13 @@ TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
         {{"n", "h", 5000, std::string(19, 'u'), std::string(19, 'p'), false},
          CServerItemDlg::Mode::kAdd, nullptr},
     };
+    {
+        // A new entry starts at the recorders' port; the field holds no 0.
+        CServerItemDlg dialog(CServerItemDlg::Mode::kAdd, model::ServerRecord{"", "", 0, "", "", false}, {});
+        EXPECT_EQ(dialog.portEdit()->value(), 5000);
+        dialog.portEdit()->setValue(0);
+        EXPECT_EQ(dialog.portEdit()->value(), 1);
+    }
     for (const auto& c : cases) {
         prompt.texts.clear();
         // Modify starts from the entry named "Gate"; Add from an empty form.

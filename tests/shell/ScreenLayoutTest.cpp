@@ -69,7 +69,7 @@ TEST_F(ScreenLayoutTest, TheBuiltInArrangementGivesTheWallSixtyPercentOfTheScree
         if (!d->isVisible() || d->visibleRegion().isEmpty()) continue;
         const QRect r = inWindow(*frame, d);
         EXPECT_FALSE(r.intersects(w)) << id;
-        EXPECT_LE(r.width(), 320) << id;
+        EXPECT_LE(r.width(), 340) << id;
     }
     // The tabbed docks hold their controls at their own size.
     for (int id : {DockIds::kPtz, DockIds::kSearch, DockIds::kAlarm, DockIds::kMap}) {
