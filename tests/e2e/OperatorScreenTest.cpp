@@ -153,6 +153,7 @@ TEST_F(OperatorScreenTest, TheEventListReceivesFromTheFirstLoginUnlessTheSetting
         ASSERT_NE(list, nullptr);
         if (receive) {
             ASSERT_TRUE(waitUntil([&] { return list->model().rowCount() > 0; }, 10s)) << "nobody pressed Start";
+            EXPECT_EQ(frame_->statusText(), QStringLiteral("[Lobby] Connected"));
             EXPECT_TRUE(list->isReceiving());
             EXPECT_FALSE(list->startAction()->isEnabled());
             EXPECT_TRUE(list->stopAction()->isEnabled());
