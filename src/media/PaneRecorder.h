@@ -88,6 +88,9 @@ class PaneRecorder : public RecorderSink {
     // the file cannot be made.
     bool start(const std::string& path, int paneIndex, int channel, uint16_t coding, int width,
                int height, int rateCode);
+    // Why the last start could not make its file (an errno value; ELOOP: the
+    // name is a symbolic link, which is never written through).
+    int openError() const { return file_.lastError(); }
     // Finishes the file. True when everything reached the disk (and when no
     // file was open).
     bool stop();
