@@ -9,12 +9,14 @@ struct EventColumnWidths {
     int dateTime = 0;
 };
 
-// `sourceWanted`: the widest server name (or the header) with its margins;
-// `dateTimeWanted`: a date-time text with its margins. The date-time column
-// always gets what it needs; the source column what it needs as long as the
-// message keeps `messageMinimum` pixels, and never less than `sourceMinimum`
-// (a narrow list elides long names then) nor more than half the list.
-EventColumnWidths fitEventColumns(int viewWidth, int sourceWanted, int dateTimeWanted,
-                                  int sourceMinimum = 60, int messageMinimum = 80);
+// `sourceWanted`: the widest server name (or the header) with the row's icon
+// and margins; `dateTimeWanted`: a date-time text with its margins;
+// `messageWanted`: the longest event text with its margins. The date-time
+// column always gets what it needs. When source and message both fit, the
+// source gets what it wants and the message the rest; when they do not, the
+// room is shared in the proportion of what they want (both are shortened
+// alike), the source never below `sourceMinimum`.
+EventColumnWidths fitEventColumns(int viewWidth, int sourceWanted, int dateTimeWanted, int messageWanted,
+                                  int sourceMinimum = 60);
 
 }  // namespace events

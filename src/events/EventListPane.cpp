@@ -212,9 +212,12 @@ void EventListPane::fitColumns() {
     int source = view_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Source"));
     for (int i = 1; i < server_->count(); ++i)
         source = std::max(source, metrics.horizontalAdvance(server_->itemText(i)));
+    // The source cell also holds the row's icon.
+    source += view_->iconSize().width() + 4;
     const int dateTime = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
-    const EventColumnWidths w =
-        fitEventColumns(view_->viewport()->width(), source + margins, dateTime + margins);
+    const int message = metrics.horizontalAdvance(QStringLiteral("CH 16 Arm+Mot"));
+    const EventColumnWidths w = fitEventColumns(view_->viewport()->width(), source + margins,
+                                                dateTime + margins, message + margins);
     view_->setColumnWidth(EventTableModel::kSource, w.source);
     view_->setColumnWidth(EventTableModel::kDateTime, w.dateTime);
 }

@@ -80,17 +80,26 @@ TEST_F(ScreenLayoutTest, TheBuiltInArrangementGivesTheWallSixtyPercentOfTheScree
         EXPECT_GE(content->width(), content->minimumSizeHint().width()) << id;
         EXPECT_GE(content->height(), content->minimumSizeHint().height()) << id;
     }
-    // The event list's columns fit the dock, the message column stretching.
+    // The event list's columns fit the dock, the message column stretching:
+    // the date-time whole, the server and the message shortened alike when
+    // the dock is too narrow for both.
     auto* events = qobject_cast<events::EventListPane*>(frame->dockContent(DockIds::kEvent));
     ASSERT_NE(events, nullptr);
     events->serverAdded(QStringLiteral("HQ Reception"), 16);
     veyra_qt_test::spin(30ms);
     QTableView* list = events->view();
+    const QFontMetrics fm = list->fontMetrics();
     const int source = list->columnWidth(0), dateTime = list->columnWidth(1), message = list->columnWidth(2);
-    EXPECT_GE(source, list->fontMetrics().horizontalAdvance(QStringLiteral("HQ Reception")));
-    EXPECT_GE(dateTime, list->fontMetrics().horizontalAdvance(QStringLiteral("2027-01-04 02:00:00")));
-    EXPECT_GE(message, list->fontMetrics().horizontalAdvance(QStringLiteral("CH 3 AlarmIn")));
-    EXPECT_LE(source + dateTime + message, list->viewport()->width() + 1);
+    EXPECT_GE(dateTime, fm.horizontalAdvance(QStringLiteral("2027-01-04 02:00:00")));
+    EXPECT_LE(source + dateTime + message, list->viewport()->width() + 1) << "no scrolling sideways";
+    const int sourceWanted = fm.horizontalAdvance(QStringLiteral("HQ Reception")) + 20;
+    const int messageWanted = fm.horizontalAdvance(QStringLiteral("CH 16 Arm+Mot"));
+    if (list->viewport()->width() - dateTime >= sourceWanted + messageWanted + 20) {
+        EXPECT_GE(source, sourceWanted);
+        EXPECT_GE(message, messageWanted);
+    } else {
+        EXPECT_NEAR(double(source) / message, double(sourceWanted) / messageWanted, 0.35);
+    }
 }
 
 // A dock's place as it shows: its rectangle when it is on screen, and

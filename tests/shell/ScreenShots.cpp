@@ -3,7 +3,8 @@
 // main window on them as the program does at start, and saves pictures of
 // the screen at each step:
 //   first-start.png   the window as it opens, the recorders connecting
-//   wall16.png        one recorder's 16 cameras on the 4 x 4 wall
+//   wall16.png        one recorder's 16 cameras on the 4 x 4 wall, with the
+//                     notice of a snapshot just taken
 //   fullscreen.png    the same in full screen
 //   wall64.png        an 8 x 8 wall of 64 cameras, one pane recording and
 //                     one with an emergency call (and close-ups of both)
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
     frame->serverCommands().dropOnPane(live, 0, hq, -1);
     veyra_qt_test::waitUntil([&] { return allShowing(live, 0, 16); }, 60s);
     live.selectPane(5);
+    // A snapshot of the selected pane: its notice over the wall, no box.
+    live.snapshot();
     shoot(*frame, out, QStringLiteral("wall16.png"));
 
     frame->toggleFullScreen();
