@@ -205,9 +205,11 @@ TEST_F(OperatorScreenTest, F6ReachesTheServerTreeAndReturnPutsTheCameraIntoTheSe
     EXPECT_GE(round.size(), 3u) << "the tree and at least one more dock on the way";
     EXPECT_EQ(press(), tree);
 
-    // Down to the fifth camera of the tree, then Return.
+    // Down to the fifth camera of the tree (filled once the configuration
+    // has come), then Return.
     QTreeWidgetItem* root = servers->rootOf(frame_->controller().entryByName("Lobby")->id());
     ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return root->childCount() > 0 && root->child(0)->childCount() > 4; }, 20s));
     tree->setCurrentItem(root->child(0)->child(4));
     QTest::keyClick(tree, Qt::Key_Return);
     ASSERT_TRUE(live().pane(3)->binding().has_value());
