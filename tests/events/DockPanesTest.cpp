@@ -257,6 +257,28 @@ TEST(PropertiesPaneTest, ShowsCategoriesExpandedAndReadOnly) {
     events_test::snapshot(pane, "properties-pane");
 }
 
+TEST(PropertiesPaneTest, InANarrowDockTheValuesKeepHalfTheWidth) {
+    events::PropertiesPane pane;
+    pane.resize(190, 420);
+    pane.show();
+    DVR::Config config;
+    config.system.name = "Warehouse";
+    ASSERT_TRUE(pane.showSheet(events::cameraProperties(0, config, true)));
+    QApplication::processEvents();
+    QTreeWidget* tree = pane.tree();
+    EXPECT_LE(tree->columnWidth(0), tree->viewport()->width() / 2 + 1);
+    EXPECT_GE(tree->viewport()->width() - tree->columnWidth(0),
+              tree->fontMetrics().horizontalAdvance(QStringLiteral("Warehouse")));
+    // A wide dock gives the keys what they need.
+    pane.resize(600, 420);
+    QApplication::processEvents();
+    tree->resizeColumnToContents(0);
+    const int wanted = tree->columnWidth(0);
+    pane.resize(601, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), wanted);
+}
+
 TEST(PropertiesPaneTest, ARequestWhileRefillingIsDropped) {
     events::PropertiesPane pane;
     bool nestedResult = true;
