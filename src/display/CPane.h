@@ -21,6 +21,8 @@
 #include "media/PaneFramePath.h"
 #include "media/PictureSink.h"
 
+class QTimer;
+
 // The camera a pane shows: the server entry and the camera number.
 struct PaneBinding {
     int entryId = -1;
@@ -122,6 +124,15 @@ class CPane : public QWidget, public media::PictureSink {
     // The connection is back: the notice stays until a newer picture comes.
     void holdConnectionNoticeUntilNewPicture();
     const display::PaneConnectionNotice& connectionNotice() const { return notice_; }
+    // An emergency call on the camera: its caption in its own colour and
+    // size, and the border flashing, until it is taken back (`on` false).
+    void setEmergency(const QString& caption, bool on);
+    QString emergencyCaption() const { return emergency_; }
+    // The pane is being recorded: a red "REC" mark with the time since
+    // `start` (the recording's start); false takes it away.
+    void setRecording(bool on, std::chrono::steady_clock::time_point start = {});
+    bool isRecordingMarked() const { return recording_; }
+
     // Suppress the white grid line along that edge (panes in the first
     // column or row).
     void setNoLeftBorder(bool on);
@@ -180,6 +191,7 @@ class CPane : public QWidget, public media::PictureSink {
   private:
     void paintPicture(QPainter& p, bool* showPicture, media::FrameInfo* info);
     void paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo& info);
+    void flash();
     display::PaneRect pictureRect() const;
     void updateAccessibleName();
     void toggleFromClick();
@@ -212,6 +224,11 @@ class CPane : public QWidget, public media::PictureSink {
     QString statusCaption_;
     QStringList statusLines_;
     display::PaneConnectionNotice notice_;
+    QString emergency_;
+    bool flashOn_ = false;
+    QTimer* flashTimer_ = nullptr;  // while an emergency call lasts
+    bool recording_ = false;
+    std::chrono::steady_clock::time_point recordingStart_{};
     std::optional<PaneBinding> binding_;  // changed by the view under the decode lock
     QFont font_;
     display::PaneZoom zoom_;

@@ -56,5 +56,6 @@ class ViewCapture : public QObject {
     ViewContext& context_;
     media::AsyncRecorder recorder_;  // writes the file on its own thread
     int recordingPane_ = -1;
+    std::string recordingPath_;  // the file being recorded
     QTimer* recordingWatch_ = nullptr;
 };

@@ -21,16 +21,19 @@ bool CDvrCalendar::setMonth(int year, int month) {
 
 void CDvrCalendar::setMark(int day, int value) {
     model_.setMark(day, value);
+    updateAccessibleText();
     update();
 }
 
 void CDvrCalendar::setMarks(const uint8_t marks[31]) {
     model_.setMarks(marks);
+    updateAccessibleText();
     update();
 }
 
 void CDvrCalendar::clearMarks() {
     model_.clearMarks();
+    updateAccessibleText();
     update();
 }
 
@@ -40,8 +43,10 @@ void CDvrCalendar::setPicture(const QPixmap& picture) {
 }
 
 void CDvrCalendar::updateAccessibleText() {
+    // The focused day, then which days of the month hold recordings.
     setAccessibleDescription(
-        QString::asprintf("%04d-%02d-%02d", model_.year(), model_.month(), model_.focusedDay()));
+        QString::asprintf("%04d-%02d-%02d. ", model_.year(), model_.month(), model_.focusedDay()) +
+        QString::fromStdString(model_.recordedDaysText()));
 }
 
 void CDvrCalendar::paintEvent(QPaintEvent*) {

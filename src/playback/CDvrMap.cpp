@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 using playback::TimeBarModel;
 
@@ -18,22 +19,26 @@ QColor rgb(uint32_t v) {
 CDvrMap::CDvrMap(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName("Time bar");
+    setAccessibleDescription(QString::fromStdString(model_.recordedHoursText()));
     setMinimumSize(TimeBarModel::kLabelWidth + 60, 50);
 }
 
 void CDvrMap::setCell(int channel, int hour, int minute, int type) {
     model_.setCell(channel, hour, minute, type);
+    recordingsChanged();
     update();
 }
 
 bool CDvrMap::setChannelCount(int count) {
     if (!model_.setChannelCount(count)) return false;
+    recordingsChanged();
     update();
     return true;
 }
 
 void CDvrMap::clear() {
     model_.clear();
+    recordingsChanged();
     update();
 }
 
@@ -60,7 +65,18 @@ bool CDvrMap::previousPage() {
 
 void CDvrMap::fillChannel(int channel, const uint8_t* records, size_t size) {
     model_.fillChannel(channel, records, size);
+    recordingsChanged();
     update();
+}
+
+void CDvrMap::recordingsChanged() {
+    // Once for a run of changes (a channel's minute map sets 1440 cells).
+    if (describePending_) return;
+    describePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        describePending_ = false;
+        setAccessibleDescription(QString::fromStdString(model_.recordedHoursText()));
+    });
 }
 
 void CDvrMap::setPicture(Picture which, const QPixmap& picture) {

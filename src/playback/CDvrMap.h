@@ -61,7 +61,11 @@ class CDvrMap : public QWidget {
 
   private:
     void chooseAt(int x);
+    // The accessible description follows the recordings (once for a run of
+    // changes).
+    void recordingsChanged();
 
     playback::TimeBarModel model_;
     QPixmap pictures_[PictureCount];
+    bool describePending_ = false;
 };

@@ -10,6 +10,7 @@
 class CDvrCalendar;
 class CDvrMap;
 class CHoverButton;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -78,7 +79,13 @@ class CSearchPane : public QWidget {
     // A transport button was pressed (a Button).
     void transportClicked(int button);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // From this width on the calendar stands beside the time bar.
+    static constexpr int kSideBySideWidth = 620;
+
     void changeMonth(int year, int month);
     void dayClicked(int day);
     void timeSelected(int hour, int minute);
@@ -98,4 +105,5 @@ class CSearchPane : public QWidget {
     std::array<CHoverButton*, kButtons> buttons_{};
     CHoverButton* previousPage_ = nullptr;
     CHoverButton* nextPage_ = nullptr;
+    QBoxLayout* layout_ = nullptr;
 };

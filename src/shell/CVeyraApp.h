@@ -20,8 +20,13 @@ class CVeyraApp {
         int screenshotSeconds = 30;
     };
 
+    // --help and --version, answered before the application object exists
+    // (it needs a display): true, with the exit code in *exitCode, when one
+    // of them was given.
+    static bool answerInfoOptions(int argc, char** argv, int* exitCode);
+
     // Parses the command line. False with the exit code in *exitCode when
-    // the program should end at once (--help, --version, a usage error).
+    // the program should end at once (a usage error).
     static bool parse(QApplication& app, Options* options, int* exitCode);
 
     explicit CVeyraApp(Options options);

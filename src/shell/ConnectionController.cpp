@@ -447,7 +447,8 @@ void ConnectionController::onConfigured(int id) {
     supervisor_->configured(id);
     emit entryConfigured(id);
     emit entryStateChanged(id);
-    emit statusText(QString());
+    // The status bar says so, as it said "Connecting....".
+    emit statusText(QStringLiteral("[%1] Connected").arg(fromStd(e->name())));
 }
 
 void ConnectionController::onConnectFailed(int id, const QString& reason) {
