@@ -337,7 +337,7 @@ void CServerListPane::showContextMenu(const QPoint& pos) {
     const int entryId = selectedEntry();
     if (frame_.controller().supervisor().look(entryId) == ConnectionSupervisor::Look::Waiting) {
         menu.addSeparator();
-        QAction* now = menu.addAction(QStringLiteral("Reconnect now"));
+        QAction* now = menu.addAction(QStringLiteral("&Reconnect now"));
         connect(now, &QAction::triggered, this,
                 [this, entryId] { frame_.controller().reconnectNow(entryId); });
     }
