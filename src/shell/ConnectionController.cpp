@@ -346,9 +346,7 @@ void ConnectionController::restoreFlags(const std::map<int, Flags>& flags) {
     for (auto& e : entries_) {
         auto it = flags.find(e->id());
         if (it == flags.end()) continue;
-        model::ServerRecord r = e->record();
-        r.autoConnect = it->second.autoConnect;
-        e->setRecord(r);
+        e->setAutoConnect(it->second.autoConnect);
         e->keepConnected = it->second.keepConnected;
     }
 }
@@ -356,11 +354,7 @@ void ConnectionController::restoreFlags(const std::map<int, Flags>& flags) {
 void ConnectionController::clearReconnectFlags() {
     for (auto& e : entries_) {
         e->keepConnected = false;
-        if (!e->hasCommandConnection()) continue;
-        model::ServerRecord r = e->record();
-        r.autoConnect = false;
-        e->setRecord(r);
-        e->keepConnected = false;
+        if (e->hasCommandConnection()) e->setAutoConnect(false);
     }
 }
 

@@ -78,7 +78,9 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     }
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
         if (owner_.hooks_.eventNotice && entry_)
-            owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
+            // The session's copy of the name: the entry's record belongs to
+            // the user-interface thread, which may rewrite it meanwhile.
+            owner_.hooks_.eventNotice(id_, entry_->session().name(), from, notice);
         if (notice.eventClass == 0) return;
         ConnectionController* c = &owner_;
         const int id = id_;
