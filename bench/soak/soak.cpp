@@ -37,14 +37,21 @@
 //       request to its answer during the slow playback (goal under 1 s)
 //   soak_playback_data_outstanding_max  search data requests with the
 //       recorder at once (at most 2)
-//   soak_heap_in_use_first_mib, _last_mib   what the C library counts as
-//       allocated in the same windows (a growing resident size over a flat
-//       count is the allocator's keeping, not the program's)
+//   soak_heap_in_use_first_mib, _last_mib, _change_pct   what the allocator
+//       counts as allocated in the same windows (the C library's count, or
+//       the address sanitizer's in its build; a growing resident size over a
+//       flat count is the allocator's keeping, not the program's)
 //   soak_rss_first_mib, _last_mib, _change_pct; soak_threads_first, _last,
 //       _change_pct   medians of one sample a second over 120-150 s and the
 //       last 30 s (shorter runs scale both windows)
 //   soak_simulators_clean
-// It ends with "soak: PASS", or "soak: FAIL ..." lines and exit code 1.
+// It ends with "soak: PASS", or "soak: FAIL ..." lines and exit code 1: a
+// pane that shows no new picture after the run, a healthy recorder that
+// received a request or lost its connection, a mute or slow recorder not
+// tried again or tried for more than 30 s, a failure said more than once,
+// no alarm measured, allocated memory (and, outside the sanitizer's build,
+// resident memory) or threads grown by more than 10 %, a simulator that did
+// not end cleanly.
 //
 // Options: --seconds S (600), --sim PATH (veyra-dvrsim of this build tree),
 // --verbose (the libraries' diagnostic lines on standard output).
@@ -91,6 +98,11 @@
 #include "support/BenchRounds.h"
 #include "support/SimulatorProcess.h"
 #include "ui/Prompt.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of what is allocated (its runtime exports it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -141,6 +153,25 @@ ServerSession::Link linkOf(const std::string& kind) {
     if (kind == "backup") return ServerSession::Link::Backup;
     return ServerSession::Link::Command;
 }
+
+// What the program holds allocated, by its allocator's own count: the C
+// library's, or the address sanitizer's in its build. When it stays while
+// resident memory grows, the growth is the allocator's keeping (under the
+// sanitizer also its records of every thread that ever ran), not the program's.
+double allocatedMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return double(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -361,10 +392,7 @@ int main(int argc, char** argv) {
     const double window = seconds / 20;      // 30 s of 600
     const double firstFrom = seconds / 5;    // 120 s of 600
     std::vector<double> rssFirst, rssLast, threadsFirst, threadsLast, heapFirst, heapLast;
-    // What the program holds allocated (the C library's count; under the
-    // address sanitizer its own allocator keeps this at nothing): when it
-    // stays while resident memory grows, the growth is the allocator's.
-    auto heapMiB = [] { return double(mallinfo2().uordblks + mallinfo2().hblkhd) / (1024.0 * 1024.0); };
+    auto heapMiB = [] { return allocatedMiB(); };
     auto nextSample = start + std::chrono::seconds(1);
     auto nextLine = start + std::chrono::seconds(60);
     auto nextAlarm = start;
@@ -576,12 +604,19 @@ int main(int argc, char** argv) {
     bench::printFigure("soak_rss_first_mib", rss1, "MiB", 1);
     bench::printFigure("soak_rss_last_mib", rss2, "MiB", 1);
     bench::printFigure("soak_rss_change_pct", rssChange, "%", 1);
-    bench::printFigure("soak_heap_in_use_first_mib", bench::median(heapFirst), "MiB", 1);
-    bench::printFigure("soak_heap_in_use_last_mib", bench::median(heapLast), "MiB", 1);
+    const double heap1 = bench::median(heapFirst), heap2 = bench::median(heapLast);
+    const double heapChange = heap1 > 0 ? 100.0 * (heap2 - heap1) / heap1 : 0;
+    bench::printFigure("soak_heap_in_use_first_mib", heap1, "MiB", 1);
+    bench::printFigure("soak_heap_in_use_last_mib", heap2, "MiB", 1);
+    bench::printFigure("soak_heap_in_use_change_pct", heapChange, "%", 1);
+    if (std::fabs(heapChange) > 10) failures.push_back("allocated memory changed by more than 10 %");
     bench::printFigure("soak_threads_first", th1, "threads", 1);
     bench::printFigure("soak_threads_last", th2, "threads", 1);
     bench::printFigure("soak_threads_change_pct", thChange, "%", 1);
-    if (std::fabs(rssChange) > 10) failures.push_back("resident memory changed by more than 10 %");
+    // Under the sanitizer the resident size also holds its own records,
+    // which grow with every thread started: its allocated count judges.
+    if (!kSanitized && std::fabs(rssChange) > 10)
+        failures.push_back("resident memory changed by more than 10 %");
     if (std::fabs(thChange) > 10) failures.push_back("thread count changed by more than 10 %");
 
     frame.reset();  // every connection ends with the window
