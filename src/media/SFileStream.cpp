@@ -27,7 +27,7 @@ bool SFileStream::open(const std::string& path, OpenMode mode) {
     if (mode == OpenMode::kReadExisting)
         flags |= O_RDONLY;
     else
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;  // never written through a link
     fd_ = ::open(path.c_str(), flags, 0644);
     if (fd_ < 0) return fail(errno);
     pos_ = bufferStart_ = 0;
