@@ -110,6 +110,7 @@ bool Mp4File::open(const std::string& path, const RecordingStreams& streams) {
     error_ = 0;
     written_ = 0;
     started_ = false;
+    pending_.clear();
     firstTimeUs_ = -1;
     nextVideoPts_ = 0;
     videoShift_ = 0;
@@ -125,7 +126,8 @@ bool Mp4File::isOpen() const {
 
 bool Mp4File::hasAudioStream() const {
     Guard guard(lock_);
-    return fd_ >= 0 && streams_.audio.formatTag != 0;
+    // Until the file starts, sound may still come; afterwards only when it did.
+    return fd_ >= 0 && streams_.audio.formatTag != 0 && (!started_ || audio_);
 }
 
 int Mp4File::lastError() const {
@@ -138,8 +140,9 @@ uint64_t Mp4File::bytesWritten() const {
     return written_;
 }
 
-bool Mp4File::startMuxerLocked(const uint8_t* keyFrame, size_t length) {
-    const std::vector<uint8_t> sets = parameterSets(keyFrame, length);
+bool Mp4File::startMuxerLocked(bool withAudio) {
+    const Pending& first = pending_.front();
+    const std::vector<uint8_t> sets = parameterSets(first.bytes.data(), first.bytes.size());
     if (sets.empty()) {
         printf("Mp4File::writeVideo key frame without parameter sets\n");
         return false;
@@ -177,7 +180,7 @@ bool Mp4File::startMuxerLocked(const uint8_t* keyFrame, size_t length) {
     v->extradata_size = int(sets.size());
     video_->avg_frame_rate = av_d2q(streams_.framesPerSecond, 100000);
 
-    if (streams_.audio.formatTag == 1 || streams_.audio.formatTag == 17) {
+    if (withAudio && (streams_.audio.formatTag == 1 || streams_.audio.formatTag == 17)) {
         const int rate = streams_.audio.samplesPerSecond;
         if (aac_.open(rate)) {
             audio_ = avformat_new_stream(format_, nullptr);
@@ -212,10 +215,30 @@ bool Mp4File::writeVideo(const uint8_t* bytes, size_t length, bool key, int64_t 
 bool Mp4File::writeVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs) {
     if (fd_ < 0 || !bytes || length == 0 || length > size_t(INT32_MAX)) return false;
     if (!started_) {
-        if (!key) return false;  // the file starts at a key frame
-        if (!startMuxerLocked(bytes, length)) return failLocked(error_ ? error_ : EINVAL);
-        firstTimeUs_ = timeUs;
+        if (pending_.empty() && !key) return false;  // the file starts at a key frame
+        // Held until it is clear whether the stream has sound: its first
+        // sound, or the next key frame without any.
+        const bool secondKey = key && !pending_.empty();
+        if (!secondKey && pending_.size() < kMaxPending) {
+            pending_.push_back({std::vector<uint8_t>(bytes, bytes + length), key, timeUs});
+            return true;
+        }
+        if (!startLocked(false)) return false;
     }
+    return muxVideoLocked(bytes, length, key, timeUs);
+}
+
+bool Mp4File::startLocked(bool withAudio) {
+    if (!startMuxerLocked(withAudio)) return failLocked(error_ ? error_ : EINVAL);
+    firstTimeUs_ = pending_.front().timeUs;
+    std::deque<Pending> held;
+    held.swap(pending_);
+    for (const Pending& p : held)
+        if (!muxVideoLocked(p.bytes.data(), p.bytes.size(), p.key, p.timeUs)) return false;
+    return true;
+}
+
+bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs) {
     int64_t pts = nextVideoPts_ + videoShift_;
     if (timeUs >= 0 && firstTimeUs_ >= 0 && timeUs > firstTimeUs_) {
         const int64_t captured =
@@ -260,7 +283,12 @@ bool Mp4File::encodePcmLocked(const int16_t* samples, size_t count) {
 
 bool Mp4File::writeAudio(const uint8_t* bytes, size_t length) {
     Guard guard(lock_);
-    if (fd_ < 0 || !started_ || !audio_ || !bytes || length == 0) return false;
+    if (fd_ < 0 || !bytes || length == 0) return false;
+    if (!started_) {
+        // The first sound: the file gets its sound stream.
+        if (pending_.empty() || !startLocked(true)) return false;
+    }
+    if (!audio_) return false;
     bool ok = true;
     if (streams_.audio.formatTag == 1) {
         // 16-bit little-endian PCM.
@@ -296,6 +324,8 @@ bool Mp4File::close() {
 bool Mp4File::closeLocked() {
     if (fd_ < 0) return true;
     bool ok = error_ == 0;
+    if (!started_ && !pending_.empty() && ok) ok = startLocked(false);
+    if (fd_ < 0) return false;  // starting failed and closed the file
     if (started_) {
         if (audio_ && ok)
             ok = aac_.finish([this](const uint8_t* d, size_t n, int64_t pts, int64_t duration) {
@@ -317,6 +347,7 @@ bool Mp4File::closeLocked() {
     fd_ = -1;
     if (!started_) unlink(path_.c_str());  // no picture came: nothing to keep
     started_ = false;
+    pending_.clear();
     return ok;
 }
 

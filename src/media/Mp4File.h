@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@ namespace media {
 // parameter sets of the first key frame make its sample description), the
 // sound is coded as AAC (IMA ADPCM is decoded, and both it and PCM are coded
 // by AacEncoder). Picture times follow the frame rate; a frame whose capture
-// time lies more than a second beyond that keeps the gap.
+// time lies more than a second beyond that keeps the gap. The file gets a
+// sound track only when sound comes: the pictures from the first key frame
+// are held until the first sound or the next key frame (at most 150).
 //
 // Two layouts:
 //  - plain MP4 (exports): the index is written at the end, so the file is
@@ -62,8 +65,19 @@ class Mp4File : public RecordingFile {
     static int writePacket(void* opaque, uint8_t* buffer, int size);
     static int64_t seek(void* opaque, int64_t offset, int whence);
 
-    bool startMuxerLocked(const uint8_t* keyFrame, size_t length);
+    struct Pending {
+        std::vector<uint8_t> bytes;
+        bool key = false;
+        int64_t timeUs = -1;
+    };
+    // Pictures held before the file starts, at most.
+    static constexpr size_t kMaxPending = 150;
+
+    // Starts the file with the held pictures (the first is a key frame).
+    bool startLocked(bool withAudio);
+    bool startMuxerLocked(bool withAudio);
     bool writeVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs);
+    bool muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs);
     bool writeAacLocked(const uint8_t* data, size_t size, int64_t pts, int64_t duration);
     bool encodePcmLocked(const int16_t* samples, size_t count);
     bool failLocked(int error);
@@ -83,7 +97,8 @@ class Mp4File : public RecordingFile {
     AVStream* audio_ = nullptr;
     AacEncoder aac_;
     H264Codec adpcm_;  // decodes IMA ADPCM sound (its video side is never opened)
-    bool started_ = false;
+    bool started_ = false;          // the file's header is written
+    std::deque<Pending> pending_;   // pictures before it
     int64_t firstTimeUs_ = -1;
     int64_t nextVideoPts_ = 0;  // in the video time base (1/90000), without the shift
     int64_t videoShift_ = 0;    // the AAC priming samples in the video time base

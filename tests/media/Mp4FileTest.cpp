@@ -113,6 +113,21 @@ TEST_F(Mp4FileTest, StartsAtTheFirstKeyFrameAndDropsAFileWithoutOne) {
     EXPECT_EQ(avi_test::decodeErrors(path), "");
 }
 
+TEST_F(Mp4FileTest, AStreamWithoutSoundGetsNoSoundTrack) {
+    const std::string path = tmp_.file("silent.mp4");
+    media::Mp4File file(false);
+    ASSERT_TRUE(file.open(path, {0, 704, 480, 15, media::recordingAudio(media::kCodingH264Slice)}));
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_TRUE(write(file, units()[i], kStartUs + int64_t(i) * 66666));
+    EXPECT_FALSE(file.hasAudioStream());  // the second key frame came without sound
+    ASSERT_TRUE(file.close());
+    const auto streams = avi_test::probeStreams(path);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].at("codec_name"), "h264");
+    EXPECT_EQ(streams[0].at("start_time"), "0.000000");
+    EXPECT_NEAR(probeDuration(path), 2.0, 0.1);
+}
+
 TEST_F(Mp4FileTest, ImaAdpcmSoundIsDecodedAndCodedAtTheNextAacRate) {
     const std::string path = tmp_.file("ima.mp4");
     media::Mp4File file(false);

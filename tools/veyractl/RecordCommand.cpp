@@ -1,5 +1,6 @@
 // veyractl record: live video (and sound) of a camera into an AVI file,
 // through a pane's frame path and the pane recorder the live view uses.
+#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,11 @@ int runRecord(CommandContext& context) {
     auto deadline = makeDeadline(context, *seconds, false, &status);
     if (!deadline) return status;
 
+    // ".mp4" records fragmented MP4, which plays up to its last second even
+    // when the recording is cut off; anything else AVI.
+    const bool mp4 = output.size() >= 4 && strcasecmp(output.c_str() + output.size() - 4, ".mp4") == 0;
+    const media::RecordingFormat format =
+        mp4 ? media::RecordingFormat::kFragmentedMp4 : media::RecordingFormat::kAvi;
     media::PaneFramePath pane(kPaneIndex, 24);
     media::PaneRecorder recorder;
     pane.setSinks(nullptr, nullptr, &recorder);
@@ -63,7 +69,7 @@ int runRecord(CommandContext& context) {
                 if (!code || size.width == 0) {
                     state.failure = "Failed to save avi file";
                 } else if (!recorder.start(output, kPaneIndex, header.ch(), header.codec(),
-                                           size.width, size.height, *code)) {
+                                           size.width, size.height, *code, format)) {
                     state.failure = "Failed to open '" + output + "'";
                 } else {
                     state.started = true;
@@ -145,7 +151,7 @@ int runRecord(CommandContext& context) {
         context.console.line("Recorded '" + f + "'");
     // The files hold what reached the disk before the failed write.
     if (writeFailure) return context.console.fail(media::PaneRecorder::failureText(*writeFailure));
-    if (!finished) return context.console.fail("Failed to save avi file");
+    if (!finished) return context.console.fail(mp4 ? "Failed to save mp4 file" : "Failed to save avi file");
     if (!reason.empty()) return context.console.fail(reason);
     if (liveLost)
         return context.console.fail(RecorderConnection::reportLine(name, "Live video ended"));
