@@ -113,6 +113,7 @@ bool Mp4File::open(const std::string& path, const RecordingStreams& streams) {
     pending_.clear();
     firstTimeUs_ = -1;
     nextVideoPts_ = 0;
+    lastPts_ = -1;
     videoShift_ = 0;
     frameTicks_ = int64_t(kVideoTimeBase / streams.framesPerSecond + 0.5);
     if (frameTicks_ < 1) frameTicks_ = 1;
@@ -239,11 +240,18 @@ bool Mp4File::startLocked(bool withAudio) {
 }
 
 bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs) {
+    // Pictures follow the frame rate; a key frame (a second's first picture)
+    // takes its capture time when that is later than the picture before, and
+    // any picture whose capture time lies beyond a gap takes it too. So the
+    // file keeps the recording's real time even when a second holds more or
+    // fewer pictures than the rate says.
     int64_t pts = nextVideoPts_ + videoShift_;
-    if (timeUs >= 0 && firstTimeUs_ >= 0 && timeUs > firstTimeUs_) {
+    if (timeUs >= 0 && firstTimeUs_ >= 0 && timeUs >= firstTimeUs_) {
         const int64_t captured =
             (timeUs - firstTimeUs_) * kVideoTimeBase / 1000000 + videoShift_;
-        if (captured > pts + kGapUs * kVideoTimeBase / 1000000) pts = captured;
+        if ((key && captured > lastPts_) ||
+            captured > pts + kGapUs * kVideoTimeBase / 1000000)
+            pts = captured;
     }
     if (av_new_packet(packet_, int(length)) < 0) return failLocked(ENOMEM);
     std::memcpy(packet_->data, bytes, length);
@@ -255,6 +263,7 @@ bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int6
     av_packet_unref(packet_);
     if (r < 0) return failLocked(error_ ? error_ : EIO);
     nextVideoPts_ = pts - videoShift_ + frameTicks_;
+    lastPts_ = pts;
     // The fragment before this key frame has been handed on: keep it on disk.
     if (fragmented_ && key && fdatasync(fd_) != 0 && errno != EINVAL) return failLocked(errno);
     return true;

@@ -22,8 +22,9 @@ namespace media {
 // picture: the H.264 access units go into the 'avc1' track as they are (the
 // parameter sets of the first key frame make its sample description), the
 // sound is coded as AAC (IMA ADPCM is decoded, and both it and PCM are coded
-// by AacEncoder). Picture times follow the frame rate; a frame whose capture
-// time lies more than a second beyond that keeps the gap. The file gets a
+// by AacEncoder). Picture times follow the frame rate from each key frame's
+// capture time, and a frame whose capture time lies more than a second beyond
+// that keeps the gap. The file gets a
 // sound track only when sound comes: the pictures from the first key frame
 // are held until the first sound or the next key frame (at most 150).
 //
@@ -102,6 +103,7 @@ class Mp4File : public RecordingFile {
     int64_t firstTimeUs_ = -1;
     int64_t nextVideoPts_ = 0;  // in the video time base (1/90000), without the shift
     int64_t videoShift_ = 0;    // the AAC priming samples in the video time base
+    int64_t lastPts_ = -1;      // of the picture written last (with the shift)
     int64_t frameTicks_ = 3000;
     int error_ = 0;
     uint64_t written_ = 0;
