@@ -179,7 +179,6 @@ bool Mp4File::startMuxerLocked(bool withAudio) {
     if (!v->extradata) return false;
     std::memcpy(v->extradata, sets.data(), sets.size());
     v->extradata_size = int(sets.size());
-    video_->avg_frame_rate = av_d2q(streams_.framesPerSecond, 100000);
 
     if (withAudio && (streams_.audio.formatTag == 1 || streams_.audio.formatTag == 17)) {
         const int rate = streams_.audio.samplesPerSecond;
@@ -241,7 +240,8 @@ bool Mp4File::startLocked(bool withAudio) {
 
 bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int64_t timeUs) {
     // Pictures follow the frame rate; a key frame (a second's first picture)
-    // takes its capture time when that is later than the picture before, and
+    // takes its capture time when that is at least half a picture later than
+    // the picture before, and
     // any picture whose capture time lies beyond a gap takes it too. So the
     // file keeps the recording's real time even when a second holds more or
     // fewer pictures than the rate says.
@@ -249,7 +249,7 @@ bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int6
     if (timeUs >= 0 && firstTimeUs_ >= 0 && timeUs >= firstTimeUs_) {
         const int64_t captured =
             (timeUs - firstTimeUs_) * kVideoTimeBase / 1000000 + videoShift_;
-        if ((key && captured > lastPts_) ||
+        if ((key && captured >= lastPts_ + frameTicks_ / 2) ||
             captured > pts + kGapUs * kVideoTimeBase / 1000000)
             pts = captured;
     }

@@ -79,29 +79,68 @@ class SecondSearch : public ::testing::Test {
     e2e::SimulatorProcess sim_;
 };
 
+// The search replies of a connection, as they come.
+class Replies : public archive::SearchReplies {
+  public:
+    void searchStarted(const protocol::SearchStartResult&) override {
+        std::lock_guard<std::mutex> g(lock_);
+        ++starts_;
+        changed_.notify_all();
+    }
+    void searchData(uint8_t status, uint8_t, const uint8_t* block, size_t size) override {
+        std::lock_guard<std::mutex> g(lock_);
+        if (status == 0 && size > 0) {
+            auto gop = CGop::fromPaddedBlock(block, size);
+            CDataHdr h;
+            if (gop && gop->frameHeader(0, &h)) seconds_.push_back(h.timeSeconds());
+        }
+        changed_.notify_all();
+    }
+    bool waitStarts(int n) {
+        std::unique_lock<std::mutex> g(lock_);
+        return changed_.wait_for(g, std::chrono::seconds(10), [&] { return starts_ >= n; });
+    }
+    bool waitGops(size_t n) {
+        std::unique_lock<std::mutex> g(lock_);
+        return changed_.wait_for(g, std::chrono::seconds(10), [&] { return seconds_.size() >= n; });
+    }
+    std::vector<int64_t> seconds() {
+        std::lock_guard<std::mutex> g(lock_);
+        return seconds_;
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int starts_ = 0;
+    std::vector<int64_t> seconds_;
+};
+
 TEST_F(SecondSearch, OnOneConnectionANewStartEndsTheSearchBefore) {
     archive::ArchiveClient client;
+    Replies replies;
+    client.setReplies(&replies);
     std::string reason;
     ASSERT_TRUE(client.open(target(), 10000, &reason)) << reason;
-    ArchiveReader reader(client);
-    std::vector<int64_t> first, second;
-    auto collect = [](std::vector<int64_t>* into) {
-        return [into](std::unique_ptr<CGop> gop) {
-            CDataHdr h;
-            gop->frameHeader(0, &h);
-            into->push_back(h.timeSeconds());
-            return true;
-        };
+    auto accepted = [&] {
+        for (int i = 0; i < 1000 && !client.isSearchAccepted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return client.isSearchAccepted();
     };
-    // The reader stops its search when its stretch ends; a new read is a new
-    // search from its own start, whatever the one before had reached.
-    ASSERT_EQ(reader.readRange(0, at(10, 2, 0), at(10, 2, 5), collect(&first), nullptr, &reason),
-              ArchiveReader::Result::kDone);
-    ASSERT_EQ(reader.readRange(0, at(10, 7, 0), at(10, 7, 3), collect(&second), nullptr, &reason),
-              ArchiveReader::Result::kDone);
-    EXPECT_EQ(first, (std::vector<int64_t>{at(10, 2, 0), at(10, 2, 1), at(10, 2, 2), at(10, 2, 3),
-                                           at(10, 2, 4)}));
-    EXPECT_EQ(second, (std::vector<int64_t>{at(10, 7, 0), at(10, 7, 1), at(10, 7, 2)}));
+    ASSERT_TRUE(client.sendSearchStart(0, Zu::DateTime(int32_t(at(10, 2, 0)), 0), false));
+    ASSERT_TRUE(replies.waitStarts(1) && accepted());
+    ASSERT_TRUE(client.sendSearchDataRequest(0, 1));
+    ASSERT_TRUE(client.sendSearchDataRequest(0, 1));
+    ASSERT_TRUE(replies.waitGops(2));
+    // A second search on the same connection, without a stop: the first
+    // one's place (10:02:02 next) is gone.
+    ASSERT_TRUE(client.sendSearchStart(0, Zu::DateTime(int32_t(at(10, 7, 0)), 0), false));
+    ASSERT_TRUE(replies.waitStarts(2) && accepted());
+    ASSERT_TRUE(client.sendSearchDataRequest(0, 1));
+    ASSERT_TRUE(replies.waitGops(3));
+    EXPECT_EQ(replies.seconds(),
+              (std::vector<int64_t>{at(10, 2, 0), at(10, 2, 1), at(10, 7, 0)}));
+    client.close();
 }
 
 TEST_F(SecondSearch, ASecondConnectionSearchesWhilePlaybackGoesOn) {
