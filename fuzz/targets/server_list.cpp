@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const bool saved = model::ServerRegistry::save(path, servers, &error);
     std::string after;
-    Zu::readWholeFile(path, &after);
+    Zu::SafeFile::readLimited(path, Zu::SafeFile::kNoLimit, &after);
     if (!report.readable) {
         if (saved) fuzz::fail("an unreadable file was written over");
         if (after != std::string(reinterpret_cast<const char*>(data), size))

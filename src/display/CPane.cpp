@@ -12,7 +12,7 @@
 
 #include "display/PaneCaptions.h"
 #include "display/PictureFit.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 #include "foundation/ScopedLock.h"
 #include "media/BmpWriter.h"
 
@@ -183,7 +183,7 @@ media::FrameInfo CPane::frameInfo() const {
     return framePath_.frameInfo();
 }
 
-bool CPane::savePicture(const std::string& path) {
+bool CPane::savePicture(const std::string& path, std::string* why) {
     if (path.empty() || hidden_) return false;
     std::vector<uint8_t> bytes;
     {
@@ -195,7 +195,9 @@ bool CPane::savePicture(const std::string& path) {
                                  size_t(pic.pitch()));
     }
     if (bytes.empty()) return false;
-    return Zu::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
+    const int error = Zu::SafeFile::writeAtomically(path, std::string(bytes.begin(), bytes.end()), 0644);
+    if (error != 0 && why) *why = Zu::SafeFile::errorText(error);
+    return error == 0;
 }
 
 void CPane::requestRepaint() {

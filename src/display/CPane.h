@@ -132,7 +132,9 @@ class CPane : public QWidget, public media::PictureSink {
     // Writes the picture as a BMP file (58-byte header, rows bottom-up). False,
     // with no file, when the name is empty, there is no picture memory, the
     // picture size is 0, the camera is hidden or the write fails.
-    bool savePicture(const std::string& path);
+    // False when there is no picture or the file cannot be written (*why,
+    // when given, says why: "it is a symbolic link", ...).
+    bool savePicture(const std::string& path, std::string* why = nullptr);
 
     // Schedules one repaint on the user-interface thread. Callable from any
     // thread: calls made before the repaint is scheduled add nothing.

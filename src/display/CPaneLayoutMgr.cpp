@@ -1,7 +1,7 @@
 #include "display/CPaneLayoutMgr.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "foundation/DateTime.h"
@@ -69,11 +69,15 @@ bool everyPaneHasCell(const CustomPaneLayout& l) {
 
 bool CPaneLayoutMgr::load(const std::string& path) {
     layouts_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    parse(text.str());
+    std::string text;
+    // Bounded, and never a pipe that would hold the start.
+    if (const int error = Zu::SafeFile::readLimited(path, kMaxFileBytes, &text)) {
+        if (error != ENOENT)
+            printf("CPaneLayoutMgr::Load '%s': %s\n", path.c_str(),
+                   Zu::SafeFile::errorText(error).c_str());
+        return false;
+    }
+    parse(text);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,12 @@ class CPaneLayoutMgr {
     static constexpr int kMaxGridLayout = 8;
     static constexpr int kFirstCustomLayout = 9;
 
-    // Reads the file and builds the list; a file that cannot be read gives an
-    // empty list (false). Sections that do not make a usable layout are
-    // skipped with a diagnostic line.
+    // Far more than the custom layouts of a grid of 8 x 8 take.
+    static constexpr uint64_t kMaxFileBytes = 1024 * 1024;
+
+    // Reads the file and builds the list; a file that cannot be read (or is
+    // larger than kMaxFileBytes) gives an empty list (false). Sections that do
+    // not make a usable layout are skipped with a diagnostic line.
     bool load(const std::string& path);
     // The same from the file's text.
     void parse(const std::string& text);

@@ -213,7 +213,9 @@ void CVeyraPane::saveLayoutCommand() {
                                                 QStringLiteral("Layout Files(*.txt)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) path += QStringLiteral(".txt");
-    if (!cameras_.saveLayoutFile(path)) inform(QStringLiteral("Failed to save '%1'").arg(path));
+    QString why;
+    if (!cameras_.saveLayoutFile(path, &why))
+        inform(QStringLiteral("Failed to save '%1': %2").arg(path, why));
 }
 
 // ---------------------------------------------------------------- selection, sound

@@ -169,7 +169,7 @@ bool ViewCameras::loadLayoutFile(const QString& path, QString* error) {
     return true;
 }
 
-bool ViewCameras::saveLayoutFile(const QString& path) const {
+bool ViewCameras::saveLayoutFile(const QString& path, QString* why) const {
     ViewLayoutFile::Content content;
     content.layout = view_.paneMgr().layout();
     for (int i = 0; i < CVeyraPane::kPanes; ++i) {
@@ -179,5 +179,8 @@ bool ViewCameras::saveLayoutFile(const QString& path) const {
         if (!entry) continue;
         content.panes.push_back({i, entry->name(), p->binding()->camera - 1});
     }
-    return ViewLayoutFile::write(path.toStdString(), content);
+    std::string reason;
+    if (ViewLayoutFile::write(path.toStdString(), content, &reason)) return true;
+    if (why) *why = fromStd(reason);
+    return false;
 }

@@ -47,7 +47,8 @@ class ViewCameras {
     // names assigned to its panes (shown and requested at once when their
     // server is logged in). False with the reason in `error`.
     bool loadLayoutFile(const QString& path, QString* error);
-    bool saveLayoutFile(const QString& path) const;
+    // False with the reason in *why (when given).
+    bool saveLayoutFile(const QString& path, QString* why = nullptr) const;
 
     // The entry whose camera the pane shows, or null.
     model::ServerEntry* entryOfPane(int paneIndex) const;

@@ -1,5 +1,7 @@
 #include "display/ViewCapture.h"
 
+#include "foundation/SafeFile.h"
+
 #include <QTimer>
 #include <mutex>
 
@@ -61,12 +63,15 @@ void ViewCapture::snapshot() {
     const media::FrameInfo info = p->frameInfo();
     const std::string path = capturePath(index, info, ".bmp");
     bool saved = false;
+    std::string why;
     {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-        saved = p->savePicture(path);
+        saved = p->savePicture(path, &why);
     }
     if (saved)
         inform(QStringLiteral("Captured '%1'").arg(fromStd(path)));
+    else if (!why.empty())
+        inform(QStringLiteral("Failed to capture\n'%1': %2").arg(fromStd(path), fromStd(why)));
     else
         inform(QStringLiteral("Failed to capture"));
 }
@@ -105,7 +110,10 @@ void ViewCapture::toggleRecording() {
         started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate);
     }
     if (!started) {
-        inform(QStringLiteral("Failed to open '%1'").arg(fromStd(path)));
+        const int error = recorder_.openError();
+        inform(error ? QStringLiteral("Failed to open '%1': %2")
+                           .arg(fromStd(path), fromStd(Zu::SafeFile::errorText(error)))
+                     : QStringLiteral("Failed to open '%1'").arg(fromStd(path)));
         return;
     }
     recordingPane_ = index;

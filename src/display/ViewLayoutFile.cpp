@@ -1,6 +1,7 @@
 #include "display/ViewLayoutFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 
@@ -51,8 +52,15 @@ std::string sectionName(const std::string& path) {
 ReadResult read(const std::string& path) {
     ReadResult result;
     Zu::IniFile ini;
-    if (path.empty() || ini.read(path) != 0) {
-        result.error = "Failed to open '" + path + "'\n";
+    if (!path.empty()) Zu::SafeFile::removeStaleTemporaries(path);
+    if (path.empty() || ini.read(path, kMaxBytes) != 0) {
+        const int error = ini.readError();
+        result.error = "Failed to open '" + path + "'";
+        if (error == EBADMSG)
+            result.error += " (a key comes before the first [section])";
+        else if (error != 0)
+            result.error += " (" + Zu::SafeFile::errorText(error) + ")";
+        result.error += "\n";
         return result;
     }
     const std::vector<std::string> sections = ini.sectionNames();
@@ -88,18 +96,25 @@ ReadResult read(const std::string& path) {
     return result;
 }
 
-bool write(const std::string& path, const Content& content) {
+bool write(const std::string& path, const Content& content, std::string* why) {
     Zu::IniFile ini;
     const std::string section = sectionName(path);
-    if (section.empty() || hasLineBreak(section)) return false;
+    auto refuse = [why](const char* text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (section.empty() || hasLineBreak(section)) return refuse("the file name cannot be a layout name");
     ini.setInt(section, "layout", content.layout);
     ini.setInt(section, "paneCount", static_cast<int>(content.panes.size()));
     for (const Assignment& a : content.panes) {
-        if (hasLineBreak(a.server) || a.pane < 0 || a.pane >= kPanes) return false;
+        if (hasLineBreak(a.server) || a.pane < 0 || a.pane >= kPanes)
+            return refuse("a server name holds a line break");
         ini.setString(section, "pane" + std::to_string(a.pane),
                       a.server + " " + std::to_string(a.channel));
     }
-    return ini.write(path) == 0;
+    if (ini.write(path) == 0) return true;
+    if (why) *why = Zu::SafeFile::errorText(errno);
+    return false;
 }
 
 }  // namespace ViewLayoutFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,22 @@ struct ReadResult {
     Content content;
 };
 
-// Reads `path`. Entries beyond "paneCount" (at most 98), empty ones, ones
-// without a blank and ones whose channel is not 0..15 are skipped. The layout
-// value is returned as written; the view checks it against its layouts.
+// Far more than a layout of 98 panes takes: a larger file is not read.
+constexpr uint64_t kMaxBytes = 1024 * 1024;
+
+// Reads `path` ("Failed to open 'PATH' (it is too large)" and the like when
+// it cannot be). Temporary files a cut-short save left beside it are
+// removed. Entries beyond "paneCount" (at most 98), empty ones, ones without
+// a blank and ones whose channel is not 0..15 are skipped. The layout value
+// is returned as written; the view checks it against its layouts.
 ReadResult read(const std::string& path);
 
 // The layout's name: the file name without folder and extension.
 std::string sectionName(const std::string& path);
 
-// Writes the file whole and atomically. False, the old file kept, when the
-// write fails or a server name cannot be stored on one line.
-bool write(const std::string& path, const Content& content);
+// Writes the file whole and atomically, never through a symbolic link.
+// False, the old file kept and the reason in *why, when the write fails or a
+// server name cannot be stored on one line.
+bool write(const std::string& path, const Content& content, std::string* why = nullptr);
 
 }  // namespace ViewLayoutFile

@@ -417,7 +417,8 @@ bool CMapFrame::loadGroup(const QString& path) {
     const CMapGroup::LoadResult result =
         scratch.load(path.toStdString(), windows_.servers(), &pictureSize);
     if (result == CMapGroup::LoadResult::kUnreadable) {
-        Prompt::current().warn(this, QStringLiteral("Failed to load %1\n").arg(path));
+        Prompt::current().warn(this, QStringLiteral("Failed to load %1\n(%2)")
+                                         .arg(path, QString::fromStdString(scratch.loadError())));
         return false;
     }
     if (result != CMapGroup::LoadResult::kLoaded) {
@@ -444,8 +445,10 @@ void CMapFrame::saveCommand() {
 }
 
 bool CMapFrame::saveGroup(const QString& path) {
-    if (!group_.save(path.toStdString(), windows_.servers())) {
-        Prompt::current().warn(this, QStringLiteral("Failed to save '%1'").arg(path));
+    std::string why;
+    if (!group_.save(path.toStdString(), windows_.servers(), &why)) {
+        Prompt::current().warn(
+            this, QStringLiteral("Failed to save '%1': %2").arg(path, QString::fromStdString(why)));
         return false;
     }
     updateTitle();

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 
 #include "emap/MapGeometry.h"
 #include "emap/MapItemLook.h"
 #include "emap/MapServers.h"
+#include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 
 namespace {
@@ -94,22 +95,37 @@ CMapGroup::LoadResult CMapGroup::load(const std::string& path, const MapServers&
                                       const PictureSizer& sizer) {
     path_ = path;
     maps_.clear();
-    if (!std::ifstream(path, std::ios::binary).is_open()) {
-        std::printf("CMapGroup::loadMapGroup cannot open '%s'\n", path.c_str());
-        return LoadResult::kUnreadable;
-    }
+    loadError_.clear();
+    Zu::SafeFile::removeStaleTemporaries(path);
     Zu::IniFile store;
-    if (store.read(path) != 0) {
-        std::printf("CMapGroup::loadMapGroup '%s' is no INI file\n", path.c_str());
-        return LoadResult::kNotMapFile;
+    if (store.read(path, kMaxBytes) != 0) {
+        if (store.readError() == EBADMSG) {
+            std::printf("CMapGroup::loadMapGroup '%s' is no INI file\n", path.c_str());
+            return LoadResult::kNotMapFile;
+        }
+        loadError_ = Zu::SafeFile::errorText(store.readError());
+        std::printf("CMapGroup::loadMapGroup cannot open '%s': %s\n", path.c_str(),
+                    loadError_.c_str());
+        return LoadResult::kUnreadable;
     }
     if (servers.empty()) return LoadResult::kNoServers;
 
+    // The map a section belongs to, made when it is first named.
+    auto mapNamed = [this](const std::string& name, const std::string& picture) {
+        CMapInfo* map = findByName(name);
+        return map ? map : append(std::make_unique<CMapInfo>(name, picture, -1));
+    };
     for (const auto& [section, keys] : store.sections()) {
+        // Every map and item section names its map; one that does not (text
+        // of another kind, damage) adds nothing, and no map without a name.
+        if (!store.hasKey(section, "mapname")) {
+            std::printf("CMapGroup::loadMapGroup [%s] names no map; skipped\n",
+                        Zu::StringUtil::printable(section).c_str());
+            continue;
+        }
         const std::string name = store.getString(section, "mapname", "");
         const std::string picture = store.getString(section, "mappath", "");
-        CMapInfo* map = findByName(name);
-        if (!map) map = append(std::make_unique<CMapInfo>(name, picture, -1));
+        CMapInfo* map = mapNamed(name, picture);
 
         if (keys.size() == 2 || keys.size() == 3) {
             map->picturePath = picture;
@@ -217,11 +233,14 @@ std::string CMapGroup::toText(const MapServers& servers) const {
     return store.toText();
 }
 
-bool CMapGroup::save(const std::string& path, const MapServers& servers) {
+bool CMapGroup::save(const std::string& path, const MapServers& servers, std::string* why) {
     const std::string target = path.empty() ? path_ : path;
     if (target.empty()) return false;
-    if (Zu::writeFileAtomically(target, toText(servers), 0644) != 0) {
-        std::printf("CMapGroup::saveMapGroup cannot write '%s'\n", target.c_str());
+    if (const int error = Zu::SafeFile::writeAtomically(target, toText(servers), 0644)) {
+        const std::string reason = Zu::SafeFile::errorText(error);
+        std::printf("CMapGroup::saveMapGroup cannot write '%s': %s\n", target.c_str(),
+                    reason.c_str());
+        if (why) *why = reason;
         return false;
     }
     path_ = target;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,13 +65,21 @@ class CMapGroup {
     // its server's cameras or alarms drops the item, a position outside the
     // picture (`sizer`, may be empty) is clamped into it. The maps are then
     // sorted by number (stably). The group's path becomes `path` in any case.
+    // A section that names no map ("mapname") is skipped; a file larger than
+    // kMaxBytes is not read (kUnreadable, loadError() says why). Temporary
+    // files a cut-short save left beside it are removed first.
     LoadResult load(const std::string& path, const MapServers& servers,
                     const PictureSizer& sizer = {});
+    // Why the last load was kUnreadable ("it is too large", ...).
+    const std::string& loadError() const { return loadError_; }
+    // Far more than 90 maps of hundreds of items take.
+    static constexpr uint64_t kMaxBytes = 16 * 1024 * 1024;
     // Writes the group, renumbering the maps by position, whole and
     // atomically: when it fails the old file stays and the result is false.
     // An empty path means the group's own; on success a new path becomes the
-    // group's.
-    bool save(const std::string& path, const MapServers& servers);
+    // group's. Never written through a symbolic link; *why says why a save
+    // failed.
+    bool save(const std::string& path, const MapServers& servers, std::string* why = nullptr);
     // The file's text as `save` writes it.
     std::string toText(const MapServers& servers) const;
 
@@ -85,4 +94,5 @@ class CMapGroup {
   private:
     std::vector<std::unique_ptr<CMapInfo>> maps_;
     std::string path_;
+    std::string loadError_;
 };

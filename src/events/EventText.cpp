@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "foundation/DateTime.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace events {
 
@@ -112,12 +112,9 @@ bool saveCsv(const std::string& path, const std::vector<EventRow>& rows, std::st
     std::string text = csvHeader();
     for (const EventRow& row : rows)
         text += csvLine(row);
-    errno = 0;
-    if (Zu::writeFileAtomically(path, text, 0644) == 0) return true;
-    // The failing call's errno: the clean-up after it only unlinks, which
-    // leaves errno alone when it succeeds.
-    const int error = errno;
-    if (reason) *reason = error != 0 ? strerror(error) : "the file could not be written";
+    const int error = Zu::SafeFile::writeAtomically(path, text, 0644);
+    if (error == 0) return true;
+    if (reason) *reason = Zu::SafeFile::errorText(error);
     return false;
 }
 

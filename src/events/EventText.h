@@ -60,7 +60,8 @@ std::string proposedCsvName(const std::string& firstRowDateTime);
 // The whole export (header and one line per row) written to a temporary file
 // beside `path` and renamed over it: a failed write leaves no part of a file
 // under that name and keeps an older file. False with the reason in `*reason`
-// ("Permission denied", ...).
+// ("Permission denied", "it is a symbolic link": a link is never written
+// through, ...).
 bool saveCsv(const std::string& path, const std::vector<EventRow>& rows, std::string* reason);
 
 // The text on one line: control characters (line breaks, tabs) become blanks.

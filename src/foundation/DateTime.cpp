@@ -127,5 +127,63 @@ std::string trimmed(std::string text) {
     return text;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts at `at` (1 to 4), or 0 when
+// the bytes there are not one (overlong forms and surrogates included).
+size_t utf8Length(const std::string& s, size_t at) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(at);
+    size_t n;
+    unsigned min;
+    unsigned cp;
+    if (c < 0x80) return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, min = 0x10000, cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() - at < n) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((b(at + i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b(at + i) & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string printable(const std::string& text, size_t maxCharacters) {
+    std::string out;
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size();) {
+        if (characters == maxCharacters) {
+            out += "...";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        const size_t n = utf8Length(text, at);
+        if (n == 0 || c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+            ++at;
+        } else if (c == '\\') {
+            out += "\\\\";
+            ++at;
+        } else {
+            out.append(text, at, n);
+            at += n;
+        }
+        ++characters;
+    }
+    return out;
+}
+
 }  // namespace StringUtil
 }  // namespace Zu

@@ -60,6 +60,10 @@ int leadingInt(const std::string& text);
 // Removes leading and trailing isspace characters in place.
 void trim(std::string& text);
 std::string trimmed(std::string text);
+// `text` as it may be shown from a file or a recorder that holds anything:
+// control characters and bytes that are not UTF-8 become "\xNN" (a backslash
+// "\\"), and more than `maxCharacters` characters end in "...".
+std::string printable(const std::string& text, size_t maxCharacters = 64);
 
 }  // namespace StringUtil
 

@@ -12,11 +12,14 @@
 
 namespace Zu {
 
-int IniFile::read(const std::string& path) {
+int IniFile::read(const std::string& path, uint64_t maxBytes) {
     if (loaded_) clear();
+    readError_ = 0;
     std::string text;
-    if (readWholeFile(path, &text) != 0) {
-        printf("IniFile::read '%s' file open failed.\n", path.c_str());
+    if (const int error = SafeFile::readLimited(path, maxBytes, &text)) {
+        printf("IniFile::read '%s' file open failed. (%s)\n", path.c_str(),
+               SafeFile::errorText(error).c_str());
+        readError_ = error;
         return -1;
     }
     return parseLines(text);
@@ -24,6 +27,7 @@ int IniFile::read(const std::string& path) {
 
 int IniFile::parse(const std::string& text) {
     if (loaded_) clear();
+    readError_ = 0;
     return parseLines(text);
 }
 
@@ -45,7 +49,10 @@ int IniFile::parseLines(const std::string& text) {
         }
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        if (!hasCurrent_) return -1;
+        if (!hasCurrent_) {
+            readError_ = EBADMSG;
+            return -1;
+        }
         std::string key = line.substr(0, eq);
         std::string value = line.substr(eq + 1);
         StringUtil::trim(key);
@@ -53,6 +60,7 @@ int IniFile::parseLines(const std::string& text) {
         sections_[current_][key] = value;
     }
     loaded_ = true;
+    readError_ = 0;
     return 0;
 }
 
@@ -92,10 +100,13 @@ bool IniFile::hasLineBreaks() const {
 int IniFile::write(const std::string& path, mode_t mode) const {
     if (hasLineBreaks()) {
         printf("IniFile::write '%s' refused: a name or value holds a line break.\n", path.c_str());
+        errno = EBADMSG;
         return -1;
     }
-    if (writeFileAtomically(path, toText(), mode) != 0) {
-        printf("IniFile::write '%s' file open failed.\n", path.c_str());
+    if (const int error = SafeFile::writeAtomically(path, toText(), mode)) {
+        printf("IniFile::write '%s' file open failed. (%s)\n", path.c_str(),
+               SafeFile::errorText(error).c_str());
+        errno = error;
         return -1;
     }
     return 0;
@@ -154,54 +165,11 @@ std::vector<std::string> IniFile::keyNames(const std::string& section) const {
 }
 
 void IniFile::clear() {
+    readError_ = 0;
     sections_.clear();
     current_.clear();
     hasCurrent_ = false;
     loaded_ = false;
-}
-
-int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode) {
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());  // created 0600 in the target's own folder
-    if (fd < 0) return -1;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < data.size()) {
-        ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-        } else {
-            written += size_t(n);
-        }
-    }
-    ok = ok && ::fchmod(fd, mode) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmpl.c_str());
-    return ok ? 0 : -1;
-}
-
-int readWholeFile(const std::string& path, std::string* data) {
-    data->clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            data->clear();
-            return error;
-        }
-        if (n == 0) break;
-        data->append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return 0;
 }
 
 }  // namespace Zu

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SafeFile.h"
+
 namespace Zu {
 
 // The one store of files of named sections with "key = value" lines: the
@@ -16,15 +18,22 @@ class IniFile {
     IniFile() = default;
     explicit IniFile(const std::string& path) { read(path); }
 
-    // 0, or -1 when the file cannot be read or a key line comes before any
-    // section header (the pairs read so far are kept, the store stays not loaded).
-    // A UTF-8 byte-order mark at the start is skipped.
-    int read(const std::string& path);
+    // 0, or -1 when the file cannot be read (see SafeFile::readLimited; a file
+    // larger than `maxBytes` is not read) or a key line comes before any
+    // section header (the pairs read so far are kept, the store stays not
+    // loaded). readError() then says which. A UTF-8 byte-order mark at the
+    // start is skipped.
+    int read(const std::string& path, uint64_t maxBytes = SafeFile::kNoLimit);
+    // Why the last read or parse failed: an errno value of the file, or
+    // EBADMSG for a key before the first section; 0 after a success.
+    int readError() const { return readError_; }
     // Same rules as `read`, from text in memory.
     int parse(const std::string& text);
 
     // Writes the whole store to a temporary file in the same folder and renames
-    // it over `path`, so a failed write keeps the old file. 0 or -1. `mode` is
+    // it over `path` (SafeFile::writeAtomically: never through a link), so a
+    // failed write keeps the old file. 0, or -1 with the reason in errno
+    // (EBADMSG for a line break, below). `mode` is
     // the new file's permission: private unless the caller asks for more, since
     // many of these files hold enciphered passwords. A store with a line break
     // in a name or value (see hasLineBreaks) is refused and nothing is written.
@@ -60,17 +69,10 @@ class IniFile {
     int parseLines(const std::string& text);
 
     bool loaded_ = false;
+    int readError_ = 0;
     std::map<std::string, KeyMap> sections_;
     std::string current_;  // name of the current section
     bool hasCurrent_ = false;
 };
-
-// Writes `data` to a temporary file beside `path` (mode `mode`) and renames it
-// over `path`. 0, or -1 with the old file kept. The one safe-save of the program.
-int writeFileAtomically(const std::string& path, const std::string& data, mode_t mode);
-
-// Reads the whole file into *data. 0, or the error number (ENOENT: there is no
-// such file; EISDIR, EACCES, ...) with *data empty.
-int readWholeFile(const std::string& path, std::string* data);
 
 }  // namespace Zu

@@ -68,9 +68,13 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const int fd = use.fd();
     if (fd < 0) return -1;
 
+    connectError_ = 0;
+    int why = 0;  // the errno of a failure, when one is known
     auto fail = [&](int code) {
+        const int saved = why ? why : code == -2 ? ETIMEDOUT : errno ? errno : ECONNABORTED;
         closeIfCurrent(fd);
         isConnected_ = false;
+        connectError_ = saved;
         return code;
     };
 
@@ -78,6 +82,7 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
     const char* error = nullptr;
     if (!resolveIPv4(host.c_str(), port, SOCK_STREAM, &addr, &error)) {
         fprintf(stderr, "%s\n", error ? error : "name resolution failed");
+        why = EHOSTUNREACH;
         return fail(-1);
     }
     if (timeout != 0 && !setBlocking(fd, false)) return fail(-1);
@@ -108,11 +113,17 @@ int TcpSocket::connectToHost(const std::string& host, int port) {
         printf("getsockopt error\n");
         return fail(-1);
     }
-    if (pending != 0) return fail(-1);
+    if (pending != 0) {
+        why = pending;
+        return fail(-1);
+    }
     if (!setBlocking(fd, true)) return fail(-1);
     // A woken connect (shutdown from another thread) leaves no pending error
     // but no usable connection either.
-    if (socketDescriptor() != fd) return fail(-1);
+    if (socketDescriptor() != fd) {
+        why = ECANCELED;
+        return fail(-1);
+    }
     isConnected_ = true;
     return 0;
 }

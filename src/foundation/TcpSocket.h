@@ -23,8 +23,10 @@ class TcpSocket : public AbstractSocket {
   public:
     TcpSocket();
 
-    // 0 connected, -1 failed, -2 no answer within the limit.
+    // 0 connected, -1 failed, -2 no answer within the limit. After a failure
+    // connectError() holds its errno value (ETIMEDOUT for -2).
     int connectToHost(const std::string& host, int port);
+    int connectError() const { return connectError_.load(); }
     int recvPacket(void* buffer, unsigned size);
     int sendPacket(const void* data, unsigned size);
     void close();
@@ -40,6 +42,7 @@ class TcpSocket : public AbstractSocket {
   private:
     std::atomic<bool> isConnected_{false};
     std::atomic<unsigned> lostBytes_{0};
+    std::atomic<int> connectError_{0};
 };
 
 }  // namespace Zu

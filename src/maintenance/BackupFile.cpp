@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/SafeFile.h"
 #include "maintenance/BackupFileNames.h"
 
 namespace maintenance {
@@ -23,19 +24,6 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a hard link cannot replace either.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
-        return 0;
-    }
-    if (errno == EEXIST) return EEXIST;
-    if (exists(to)) return EEXIST;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 BackupFile::~BackupFile() {
     abandon();
 }
@@ -44,15 +32,26 @@ bool BackupFile::open(const std::string& folder, const std::string& fileName, ti
     abandon();
     renamedOld_.clear();
     written_ = 0;
+    error_ = 0;
     std::string name = fileName;
     const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    // A link (or a folder, a pipe) under the file's name is left alone: the
+    // backup never writes through one nor moves it aside.
+    if (const int refusal = Zu::SafeFile::writeRefusal(dir + name)) {
+        path_ = dir + name;
+        partialPath_.clear();
+        error_ = refusal;
+        printf("BackupFile::open %s: %s\n", path_.c_str(),
+               Zu::SafeFile::errorText(refusal).c_str());
+        return false;
+    }
     if (exists(dir + name)) {
         // The older file keeps its bytes under the date-time prefix.
         const std::string prefixed = backupDatePrefix(now) + name;
         int rc = EEXIST;
         for (int n = 1; n <= kMaxVariants && rc == EEXIST; ++n) {
             const std::string target = dir + (n == 1 ? prefixed : uniqueVariant(prefixed, n));
-            rc = renameNoReplace(dir + name, target);
+            rc = Zu::SafeFile::renameNoReplace(dir + name, target);
             if (rc == 0) renamedOld_ = target;
         }
         if (rc != 0) {
@@ -69,7 +68,8 @@ bool BackupFile::open(const std::string& folder, const std::string& fileName, ti
         if (fd_ >= 0 || errno != EEXIST) break;
     }
     if (fd_ < 0) {
-        printf("BackupFile::open cannot create %s: %s\n", partialPath_.c_str(), strerror(errno));
+        error_ = errno;
+        printf("BackupFile::open cannot create %s: %s\n", partialPath_.c_str(), strerror(error_));
         return false;
     }
     return true;
@@ -105,7 +105,7 @@ bool BackupFile::finish() {
     int rc = EEXIST;
     for (int n = 1; n <= kMaxVariants && rc == EEXIST; ++n) {
         const std::string target = n == 1 ? wanted : uniqueVariant(wanted, n);
-        rc = renameNoReplace(partialPath_, target);
+        rc = Zu::SafeFile::renameNoReplace(partialPath_, target);
         if (rc == 0) path_ = target;
     }
     if (rc != 0) {

@@ -10,6 +10,7 @@ namespace maintenance {
 // One file of a backup (the data part or the index part of one recording),
 // written so that nothing that looks whole is ever left half written and no
 // older file is ever truncated:
+// - a symbolic link (or a folder, a pipe) under the name is refused, untouched;
 // - an existing file of the name is first renamed to "[YYYY-MM-DD_hh-mm-ss]_NAME"
 //   (a taken name gets a unique suffix "_2", "_3", ...; when the rename fails,
 //   the new file takes such a suffix instead);
@@ -42,17 +43,16 @@ class BackupFile {
     // Where an older file of the same name went; empty when there was none.
     const std::string& renamedOld() const { return renamedOld_; }
     uint64_t written() const { return written_; }
+    // Why the last open failed (an errno value; ELOOP: the name is a link).
+    int error() const { return error_; }
 
   private:
     int fd_ = -1;
+    int error_ = 0;
     std::string path_;
     std::string partialPath_;
     std::string renamedOld_;
     uint64_t written_ = 0;
 };
-
-// Renames `from` to `to` unless `to` exists: 0, or the errno (EEXIST when it
-// is taken).
-int renameNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace maintenance

@@ -19,6 +19,8 @@ class BackupPort {
     virtual void unbind(ServerSession::BackupHandler& handler) = 0;
     // The backup connection is logged in.
     virtual bool isBackupConnected() const = 0;
+    // Why it is not (see ServerSession::linkProblem); empty when not known.
+    virtual ServerSession::LinkProblem backupProblem() const { return {}; }
     // 139, 141, 143; true when the whole request was written.
     virtual bool sendSearch(uint8_t daylight, uint32_t start, uint32_t end) = 0;
     virtual bool sendFileRequest(uint32_t id1, uint32_t id2) = 0;
@@ -36,6 +38,9 @@ class SessionBackupPort : public BackupPort {
     void unbind(ServerSession::BackupHandler& handler) override { session_.unbindBackup(handler); }
     bool isBackupConnected() const override {
         return session_.isLoggedIn(ServerSession::Link::Backup);
+    }
+    ServerSession::LinkProblem backupProblem() const override {
+        return session_.linkProblem(ServerSession::Link::Backup);
     }
     bool sendSearch(uint8_t daylight, uint32_t start, uint32_t end) override {
         auto command = session_.leaseCommand();

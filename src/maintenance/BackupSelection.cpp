@@ -1,5 +1,7 @@
 #include "maintenance/BackupSelection.h"
 
+#include <cstdio>
+
 #include "maintenance/BackupFileNames.h"
 
 namespace maintenance {
@@ -36,7 +38,14 @@ void BackupSelection::tickAll(bool ticked) {
 
 std::string BackupSelection::totalText() const {
     if (rows_.empty()) return {};
-    return std::to_string(totalMiB());
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    if (totalBytes_ % kMiB == 0) return std::to_string(totalMiB());
+    // Hundredths of a MiB, rounded up: a few kilobytes never read as nothing.
+    const uint64_t hundredths = (totalBytes_ * 100 + kMiB - 1) / kMiB;
+    char text[32];
+    snprintf(text, sizeof text, "%llu.%02llu", static_cast<unsigned long long>(hundredths / 100),
+             static_cast<unsigned long long>(hundredths % 100));
+    return text;
 }
 
 std::vector<protocol::BackupEntry> BackupSelection::pending() const {

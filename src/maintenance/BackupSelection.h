@@ -10,7 +10,8 @@
 namespace maintenance {
 
 // The rows of the backup dialog's file list and what is ticked: the total of
-// the ticked files in 64-bit bytes (shown in MiB, bytes shifted right by 20),
+// the ticked files in 64-bit bytes (shown in MiB: whole when it is a whole
+// number, else to two decimals, so that 40 KiB + 1 MiB reads 1.04 and not 1),
 // and whether Start may be pressed (whenever a row is ticked — a file under
 // 1 MiB can be backed up too). One thread (the dialog's).
 class BackupSelection {
@@ -28,7 +29,8 @@ class BackupSelection {
 
     uint64_t totalBytes() const { return totalBytes_; }
     uint64_t totalMiB() const { return totalBytes_ >> 20; }
-    // The total label's text: the MiB, empty while the list is empty.
+    // The total label's text: the MiB ("4", "1.04", "0.01" for 5000 bytes),
+    // empty while the list is empty.
     std::string totalText() const;
     bool anyTicked() const { return ticked_ > 0; }
 

@@ -289,7 +289,7 @@ void CNetworkBackupDlg::search() {
         list_->clear();
     }
     total_->clear();
-    status_->clear();
+    status_->setText(tr("Asking for the list..."));
     progress_->setValue(0);
     fileProgress_->setValue(0);
     setControlsEnabled(false);
@@ -334,7 +334,9 @@ void CNetworkBackupDlg::addEntry(const protocol::BackupEntry& entry, int progres
         list_->addTopLevelItem(item);
     }
     total_->setText(QString::fromStdString(selection_.totalText()));
-    progress_->setValue(progress);
+    // The list's own progress goes into the status line: the bars are those
+    // of the copying, and nothing has been copied yet.
+    status_->setText(tr("Receiving the list: %1 files (%2%)").arg(selection_.size()).arg(progress));
 }
 
 void CNetworkBackupDlg::showProgress(const BackupProgress& p) {
@@ -353,10 +355,11 @@ void CNetworkBackupDlg::fileSaved(const QString& dataPath) {
 void CNetworkBackupDlg::report(const QString& text) {
     if (closing_) return;
     emit reportShown(text);
+    // The last report stays readable in the status line after its box.
+    status_->setText(text);
     inPrompt_ = true;
     prompt_.message(text);
     inPrompt_ = false;
-    status_->clear();
     if (closing_) return;
     setControlsEnabled(true);
     if (closeAfterPrompt_) closeSoon();

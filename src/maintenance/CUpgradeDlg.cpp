@@ -60,7 +60,9 @@ CUpgradeDlg::CUpgradeDlg(ServerSession& session, const QString& serverName, cons
           [&session]() -> std::unique_ptr<maintenance::UpgradeChannel> {
               return std::make_unique<maintenance::SessionUpgradeChannel>(session);
           },
-          serverName, address, std::move(prompt), parent) {}
+          serverName, address, std::move(prompt), parent) {
+    setCurrentFirmware(QString::fromStdString(session.firmware()));
+}
 
 CUpgradeDlg::CUpgradeDlg(ChannelFactory channels, const QString& serverName, const QString& address,
                          MaintenancePrompt prompt, QWidget* parent)
@@ -85,6 +87,24 @@ void CUpgradeDlg::joinWorker() {
 
 void CUpgradeDlg::build() {
     setWindowTitle(maintenance::text::kUpgradeTitle);
+
+    // Which recorder this is and what it runs now, before anything is sent.
+    auto* recorderLabel = new QLabel(tr("Recorder"), this);
+    recorder_ = new QLabel(address_.isEmpty() || address_ == serverName_
+                               ? serverName_
+                               : tr("%1 (%2)").arg(serverName_, address_),
+                           this);
+    recorder_->setTextFormat(Qt::PlainText);  // a name the recorder or the user chose
+    recorder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    recorder_->setAccessibleName(tr("Recorder"));
+    recorderLabel->setBuddy(recorder_);
+    auto* currentLabel = new QLabel(tr("Current firmware"), this);
+    currentFirmware_ = new QLabel(this);
+    currentFirmware_->setTextFormat(Qt::PlainText);
+    currentFirmware_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    currentFirmware_->setAccessibleName(tr("Current firmware"));
+    currentLabel->setBuddy(currentFirmware_);
+    setCurrentFirmware(QString());
 
     auto* kernelLabel = new QLabel(tr("Kernel"), this);
     kernel_ = new QLineEdit(this);
@@ -123,12 +143,16 @@ void CUpgradeDlg::build() {
     firmwareBrowse_->setFixedWidth(browseWidth);
 
     auto* files = new QGridLayout;
-    files->addWidget(kernelLabel, 0, 0);
-    files->addWidget(kernel_, 0, 1);
-    files->addWidget(kernelBrowse_, 0, 2);
-    files->addWidget(firmwareLabel, 1, 0);
-    files->addWidget(firmware_, 1, 1);
-    files->addWidget(firmwareBrowse_, 1, 2);
+    files->addWidget(recorderLabel, 0, 0);
+    files->addWidget(recorder_, 0, 1, 1, 2);
+    files->addWidget(currentLabel, 1, 0);
+    files->addWidget(currentFirmware_, 1, 1, 1, 2);
+    files->addWidget(kernelLabel, 2, 0);
+    files->addWidget(kernel_, 2, 1);
+    files->addWidget(kernelBrowse_, 2, 2);
+    files->addWidget(firmwareLabel, 3, 0);
+    files->addWidget(firmware_, 3, 1);
+    files->addWidget(firmwareBrowse_, 3, 2);
     files->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -149,7 +173,7 @@ void CUpgradeDlg::build() {
     setTabOrder(firmware_, firmwareBrowse_);
     setTabOrder(firmwareBrowse_, startButton_);
     setTabOrder(startButton_, closeButton_);
-    resize(480, 200);
+    resize(480, 240);
 
     animation_ = new QTimer(this);
     animation_->setInterval(kAnimationMs);
@@ -164,6 +188,10 @@ void CUpgradeDlg::build() {
 void CUpgradeDlg::setFiles(const QString& kernelPath, const QString& firmwarePath) {
     kernel_->setText(kernelPath);
     firmware_->setText(firmwarePath);
+}
+
+void CUpgradeDlg::setCurrentFirmware(const QString& version) {
+    currentFirmware_->setText(version.isEmpty() ? tr("unknown") : version);
 }
 
 void CUpgradeDlg::browse(QLineEdit* edit, const QString& title) {
@@ -216,7 +244,8 @@ void CUpgradeDlg::transferEnded(int result) {
         progress_->setRange(0, kAnimationRange);
         progress_->setValue(0);
         animation_->start();
-    } else if (resultWaiting && outcome == maintenance::FirmwareUpgrade::Result::Sent) {
+    } else if (resultWaiting && (outcome == maintenance::FirmwareUpgrade::Result::Sent ||
+                                 outcome == maintenance::FirmwareUpgrade::Result::Answered)) {
         // The result came while the last bytes were being finished.
         maintenance::UpgradeFlow::ResultView view;
         view.message = earlyResultMessage_.toStdString();

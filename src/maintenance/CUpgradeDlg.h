@@ -17,8 +17,9 @@ class QPushButton;
 class QTimer;
 class ServerSession;
 
-// The firmware upgrade dialog ("Upgrade") of one server: a kernel file and a
-// firmware file, Start (after "Do you want to upgrade?") → the announcement
+// The firmware upgrade dialog ("Upgrade") of one server, naming the recorder
+// (name and address) and the firmware it runs: a kernel file and a firmware
+// file, Start (after "Do you want to upgrade?") → the announcement
 // and the files on the server's command connection, sent by a worker thread
 // whose status and progress reach the widgets only as queued calls; then
 // "Upgrading DVR... Please wait." animated by a QTimer until the recorder's
@@ -51,6 +52,9 @@ class CUpgradeDlg : public QDialog {
     const maintenance::UpgradeFlow& flow() const { return flow_; }
 
     void setFiles(const QString& kernelPath, const QString& firmwarePath);
+    // The recorder's firmware version as it described itself (the session
+    // constructor takes it from the session); empty shows "unknown".
+    void setCurrentFirmware(const QString& version);
     // How files are opened (tests).
     void setOpener(maintenance::UpgradeOpener opener) { opener_ = std::move(opener); }
 
@@ -89,6 +93,8 @@ class CUpgradeDlg : public QDialog {
     int closeResult_ = 0;
     QString earlyResultMessage_;
 
+    QLabel* recorder_ = nullptr;
+    QLabel* currentFirmware_ = nullptr;
     QLineEdit* kernel_ = nullptr;
     QLineEdit* firmware_ = nullptr;
     QPushButton* kernelBrowse_ = nullptr;

@@ -98,13 +98,23 @@ FirmwareUpgrade::Result FirmwareUpgrade::run(const UpgradeFiles& files, UpgradeC
         return Result::NotAnnounced;
     }
 
+    auto stoppedByAnswer = [&](const Part& part, uint64_t remaining) {
+        printf("FirmwareUpgrade::run the recorder answered with %llu of %llu bytes of %s "
+               "unsent; nothing more is sent\n",
+               static_cast<unsigned long long>(remaining),
+               static_cast<unsigned long long>(part.size), part.path.c_str());
+        channel.end();
+        return Result::Answered;
+    };
     std::vector<uint8_t> block(kWriteSize);
     for (Part& part : parts) {
         if (!part.source) continue;
+        if (channel.answered()) return stoppedByAnswer(part, part.size);
         observer.upgradeStatus(formatText(text::kTransfer, part.path));
         observer.upgradeProgress(0);
         uint64_t remaining = part.size;
         while (remaining > 0) {
+            if (channel.answered()) return stoppedByAnswer(part, remaining);
             // One write of up to 102 400 bytes, filled from as many reads as
             // it takes; the file ending early is a read error too.
             const size_t want = remaining < kWriteSize ? size_t(remaining) : kWriteSize;
@@ -124,6 +134,7 @@ FirmwareUpgrade::Result FirmwareUpgrade::run(const UpgradeFiles& files, UpgradeC
                 return Result::Failed;
             }
             if (!channel.send(block.data(), want)) {
+                if (channel.answered()) return stoppedByAnswer(part, remaining);
                 observer.upgradeStatus(formatText(text::kSendError, part.path));
                 channel.abandon();
                 return Result::Failed;

@@ -50,8 +50,11 @@ class UpgradeChannel {
     // The stream stopped short of what was announced: the connection is out
     // of step with the recorder and is closed.
     virtual void abandon() = 0;
-    // Every announced byte went out.
+    // Every announced byte went out, or the recorder answered first.
     virtual void end() = 0;
+    // The recorder has answered the upgrade (type 104) since begin(): the
+    // transfer stops at once and sends nothing more. Any thread.
+    virtual bool answered() const { return false; }
 };
 
 // The firmware upgrade's transfer: the announcement with the sizes of the
@@ -60,7 +63,10 @@ class UpgradeChannel {
 // connection's send lock. It stops at the first failure: both files are opened
 // and measured before anything is sent; a read error or a short send after the
 // announcement closes the connection and the kernel is never sent after a
-// failed firmware part.
+// failed firmware part. The recorder may answer before it has every byte (it
+// found the firmware bad): the command connection reads on while the files
+// go out, and the answer stops the transfer at once, between two writes or
+// inside one; the connection stays open (the recorder has left its raw mode).
 //
 // run() blocks its caller (a worker thread, or the command-line client) for
 // the whole transfer. Observer calls come on that thread.
@@ -82,6 +88,7 @@ class FirmwareUpgrade {
         NotStarted,    // a file could not be used; nothing was sent (status says why)
         NotAnnounced,  // the announcement was not written: "Failed to upgrade"
         Failed,        // stopped after the announcement (status says why); connection closed
+        Answered,      // the recorder answered before every byte went out; nothing more sent
     };
 
     static Result run(const UpgradeFiles& files, UpgradeChannel& channel, Observer& observer,

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/SafeFile.h"
 #include "maintenance/BackupFileNames.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/TextFormat.h"
@@ -81,7 +82,8 @@ bool NetworkBackup::search(bool daylight, uint32_t start, uint32_t end) {
         if (phase_ != Phase::Idle) return false;
         entries_.clear();
         if (!port_.isBackupConnected()) {
-            emits.push_back([this] { observer_.backupReport(text::kNoBackupConnection); });
+            const std::string why = notOpenText(port_.backupProblem());
+            emits.push_back([this, why] { observer_.backupReport(why); });
         } else {
             // Before the request goes out: the answer may come at once.
             phase_ = Phase::Listing;
@@ -108,7 +110,8 @@ bool NetworkBackup::start(const std::vector<protocol::BackupEntry>& pending,
         std::lock_guard<std::mutex> guard(lock_);
         if (phase_ != Phase::Idle || pending.empty()) return false;
         if (!port_.isBackupConnected()) {
-            emits.push_back([this] { observer_.backupReport(text::kNoBackupConnection); });
+            const std::string why = notOpenText(port_.backupProblem());
+            emits.push_back([this, why] { observer_.backupReport(why); });
         } else {
             pending_.assign(pending.begin(), pending.end());
             fileCount_ = pending.size();
@@ -146,13 +149,18 @@ bool NetworkBackup::openFirstLocked(Emits& emits) {
     const protocol::BackupEntry entry = pending_.front();
     const time_t now = clock_();
     const std::string dataName = backupFileName(serverName_, entry.id1, entry.id2, "dat");
+    // "[PATH] Can not create the backup data file. (why)".
+    auto cannotCreate = [](const BackupFile& file) {
+        return formatText(text::kCannotCreate, file.path()) + " (" +
+               Zu::SafeFile::errorText(file.error()) + ")";
+    };
     if (!data_.open(folder_, dataName, now)) {
-        failLocked(formatText(text::kCannotCreate, data_.path()), emits);
+        failLocked(cannotCreate(data_), emits);
         return false;
     }
     const std::string indexName = backupFileName(serverName_, entry.id1, entry.id2, "idx");
     if (!index_.open(folder_, indexName, now)) {
-        failLocked(formatText(text::kCannotCreate, index_.path()), emits);
+        failLocked(cannotCreate(index_), emits);
         return false;
     }
     if (!port_.sendFileRequest(entry.id1, entry.id2)) {
@@ -285,9 +293,15 @@ void NetworkBackup::onBackupFileDone(const protocol::BackupFileHeader&) {
             if (!pending_.empty()) {
                 openFirstLocked(emits);
             } else {
+                // Done: the bars stay full beside "Backup done.".
+                BackupProgress done;
+                done.file = done.files = fileCount_;
+                done.filePercent = done.overallPercent = 100;
+                done.written = written_;
+                done.total = total_;
                 phase_ = Phase::Idle;
-                emits.push_back([this] {
-                    observer_.backupProgress(BackupProgress{});
+                emits.push_back([this, done] {
+                    observer_.backupProgress(done);
                     observer_.backupReport(text::kBackupDone);
                 });
             }
@@ -296,14 +310,26 @@ void NetworkBackup::onBackupFileDone(const protocol::BackupFileHeader&) {
     flush(emits);
 }
 
+std::string NetworkBackup::notOpenText(const ServerSession::LinkProblem& problem) {
+    if (problem.refused) return protocol::text::kFailedToLogin;
+    if (problem.cause.empty()) return text::kNoBackupConnection;
+    std::string t = text::kNoBackupConnection;
+    t.pop_back();  // the full stop
+    return t + ": " + problem.cause;
+}
+
 // Backup connection thread.
-void NetworkBackup::onBackupEnded() {
+void NetworkBackup::onBackupEnded(const std::string& cause) {
     Emits emits;
     {
         std::lock_guard<std::mutex> guard(lock_);
         // A connection that ended between the parts of a request has not
         // reported it yet.
-        if (phase_ != Phase::Idle) failLocked(protocol::text::kFailedToReceive, emits);
+        if (phase_ != Phase::Idle) {
+            std::string why = protocol::text::kFailedToReceive;
+            if (!cause.empty()) why += ": " + cause;
+            failLocked(why, emits);
+        }
     }
     emits.push_back([this] { observer_.backupConnectionEnded(); });
     flush(emits);

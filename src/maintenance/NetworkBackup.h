@@ -94,6 +94,11 @@ class NetworkBackup : public ServerSession::BackupHandler {
     std::vector<protocol::BackupEntry> entries() const;
     BackupProgress progress() const;
 
+    // What the user is told when the backup connection is not open: "Failed
+    // to login" after a refusal, else "The backup connection is not open: "
+    // and the cause (or "The backup connection is not open." without one).
+    static std::string notOpenText(const ServerSession::LinkProblem& problem);
+
     // The time used for the date-time prefix of renamed files (tests).
     void setClock(std::function<time_t()> clock) { clock_ = std::move(clock); }
 
@@ -107,7 +112,7 @@ class NetworkBackup : public ServerSession::BackupHandler {
     void onBackupData(const uint8_t* bytes, size_t length, uint32_t id1, uint32_t id2) override;
     void onBackupIndex(const uint8_t* bytes, size_t length, uint32_t id1, uint32_t id2) override;
     void onBackupFileDone(const protocol::BackupFileHeader& header) override;
-    void onBackupEnded() override;
+    void onBackupEnded(const std::string& cause) override;
     void onBackupClosed() override;
 
   private:

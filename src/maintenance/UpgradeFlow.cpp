@@ -26,7 +26,9 @@ void UpgradeFlow::transferEnded(FirmwareUpgrade::Result result, std::string* mes
     if (phase_ != Phase::Transferring) return;
     if (result == FirmwareUpgrade::Result::NotAnnounced && message)
         *message = text::kFailedToUpgrade;
-    if (result != FirmwareUpgrade::Result::Sent) {
+    // An answer that came before every byte went out is the result all the
+    // same: it is shown (it has arrived or is on its way).
+    if (result != FirmwareUpgrade::Result::Sent && result != FirmwareUpgrade::Result::Answered) {
         phase_ = Phase::Idle;
         return;
     }

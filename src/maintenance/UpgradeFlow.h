@@ -16,7 +16,7 @@ std::string upgradeResultMessage(const std::string& serverName, uint8_t result, 
 // The upgrade dialog's state without the window: what Start, Close and the
 // recorder's result (type 104) do to it. One thread (the dialog's).
 //
-//   Idle --Start--> Transferring --all sent--> Waiting (animation)
+//   Idle --Start--> Transferring --all sent, or answered early--> Waiting (animation)
 //   Waiting --result 1--> Succeeded;  --other result--> Failed ("Restart")
 //   Transferring --failure--> Idle (Start enabled again)
 //

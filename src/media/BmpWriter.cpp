@@ -1,7 +1,7 @@
 #include "media/BmpWriter.h"
 
 #include "foundation/ByteIO.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace media {
 
@@ -48,11 +48,13 @@ std::vector<uint8_t> encodeBmp(const uint8_t* pixels, int width, int height, int
 }
 
 bool saveBmp(const std::string& path, const uint8_t* pixels, int width, int height,
-             int bitsPerPixel, size_t stride) {
+             int bitsPerPixel, size_t stride, std::string* why) {
     if (path.empty()) return false;
     std::vector<uint8_t> bytes = encodeBmp(pixels, width, height, bitsPerPixel, stride);
     if (bytes.empty()) return false;
-    return Zu::writeFileAtomically(path, std::string(bytes.begin(), bytes.end()), 0644) == 0;
+    const int error = Zu::SafeFile::writeAtomically(path, std::string(bytes.begin(), bytes.end()), 0644);
+    if (error != 0 && why) *why = Zu::SafeFile::errorText(error);
+    return error == 0;
 }
 
 }  // namespace media

@@ -19,8 +19,9 @@ std::vector<uint8_t> encodeBmp(const uint8_t* pixels, int width, int height, int
 // Writes the snapshot whole to a temporary file beside `path` and renames it
 // over `path`. False, with no file left behind, when the name is empty, there
 // is no picture (null pixels or a zero size), the depth is not 24 or 32, or a
-// write fails.
+// write fails (a symbolic link at `path` is refused, never written through;
+// *why, when given, says why a write failed).
 bool saveBmp(const std::string& path, const uint8_t* pixels, int width, int height,
-             int bitsPerPixel, size_t stride);
+             int bitsPerPixel, size_t stride, std::string* why = nullptr);
 
 }  // namespace media

@@ -65,6 +65,11 @@ bool PaneRecorder::start(const std::string& path, int paneIndex, int channel, ui
     return recording_;
 }
 
+int PaneRecorder::openError() const {
+    Guard guard(lock_);
+    return file_->lastError();
+}
+
 bool PaneRecorder::openLocked(const std::string& path) {
     const RecordingStreams streams{channel_, width_, height_, recordingFramesPerSecond(rateCode_),
                                    recordingAudio(coding_)};

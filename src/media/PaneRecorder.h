@@ -79,6 +79,9 @@ class PaneRecorder : public RecorderSink {
     // `format`. False when the file cannot be made.
     bool start(const std::string& path, int paneIndex, int channel, uint16_t coding, int width,
                int height, int rateCode, RecordingFormat format = RecordingFormat::kAvi);
+    // Why the last start could not make its file (an errno value; ELOOP: the
+    // name is a symbolic link, which is never written through).
+    int openError() const;
     // Finishes the file. True when everything reached the disk (and when no
     // file was open).
     bool stop();

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/SafeFile.h"
+
 namespace SIO {
 
 SFileStream::SFileStream(size_t bufferSize) : buffer_(bufferSize) {}
@@ -23,13 +25,18 @@ bool SFileStream::fail(int error) {
 bool SFileStream::open(const std::string& path, OpenMode mode) {
     close();
     error_ = 0;
-    int flags = O_CLOEXEC;
-    if (mode == OpenMode::kReadExisting)
-        flags |= O_RDONLY;
-    else
-        flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;  // never written through a link
-    fd_ = ::open(path.c_str(), flags, 0644);
-    if (fd_ < 0) return fail(errno);
+    if (mode == OpenMode::kReadExisting) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return fail(errno);
+    } else {
+        // Never through a link, never into a pipe or a device.
+        fd_ = Zu::SafeFile::openForWriting(path, true, true, 0644);
+        if (fd_ < 0) {
+            const int error = -fd_;
+            fd_ = -1;
+            return fail(error);
+        }
+    }
     pos_ = bufferStart_ = 0;
     buffered_ = 0;
     return true;

@@ -48,11 +48,17 @@ uint32_t PaneOptions::parseColor(const std::string& text) {
     return color;
 }
 
-PaneOptions::LoadResult PaneOptions::load(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? LoadResult::kMissing : LoadResult::kUnreadable;
+PaneOptions::LoadResult PaneOptions::load(const std::string& path, std::string* why) {
+    Zu::SafeFile::removeStaleTemporaries(path);
     Zu::IniFile ini;
-    if (!S_ISREG(st.st_mode) || ini.read(path) != 0) return LoadResult::kUnreadable;
+    if (ini.read(path, kMaxBytes) != 0) {
+        const int error = ini.readError();
+        if (error == ENOENT) return LoadResult::kMissing;
+        if (why)
+            *why = error == EBADMSG ? "a key comes before the first [section]"
+                                    : Zu::SafeFile::errorText(error);
+        return LoadResult::kUnreadable;
+    }
     auto flag = [&](const char* key) { return ini.getString(kSection, key, "") == "Yes"; };
     showCameraName = flag("ShowCameraName");
     showEvent = flag("ShowEvent");
@@ -81,9 +87,11 @@ std::string PaneOptions::toText() const {
     return ini.toText();
 }
 
-bool PaneOptions::save(const std::string& path) const {
+bool PaneOptions::save(const std::string& path, std::string* why) const {
     if (path.empty()) return false;
-    return Zu::writeFileAtomically(path, toText(), 0644) == 0;
+    const int error = Zu::SafeFile::writeAtomically(path, toText(), 0644);
+    if (error != 0 && why) *why = Zu::SafeFile::errorText(error);
+    return error == 0;
 }
 
 }  // namespace model

@@ -34,11 +34,17 @@ struct PaneOptions {
         kUnreadable,  // a file exists but cannot be read: the defaults stand, the file is kept
     };
 
+    // Far more than the file's dozen keys need: a larger file is not read.
+    static constexpr uint64_t kMaxBytes = 64 * 1024;
+
     // Reads `path` into this object (the fields read replace the defaults).
-    LoadResult load(const std::string& path);
-    // Writes every key whole and atomically. False, with the old file kept,
-    // when the write fails.
-    bool save(const std::string& path) const;
+    // Temporary files a cut-short save left beside it are removed first.
+    // For kUnreadable, *why (when given) says why in words ("it is too
+    // large", "it is a folder", "a key comes before the first [section]").
+    LoadResult load(const std::string& path, std::string* why = nullptr);
+    // Writes every key whole and atomically, never through a link. False,
+    // with the old file kept and the reason in *why, when the write fails.
+    bool save(const std::string& path, std::string* why = nullptr) const;
 
     // The file's text ("[Pane]" and its keys), as save writes it.
     std::string toText() const;

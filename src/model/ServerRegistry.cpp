@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "foundation/DateTime.h"
 #include "foundation/IniFile.h"
 #include "foundation/PasswordCipher.h"
 
@@ -26,10 +28,19 @@ bool hasBlankEnds(const std::string& text) {
 // reason in *error, when the file exists but cannot be read.
 bool readStore(const std::string& path, Zu::IniFile* store, std::string* error) {
     std::string text;
-    const int failure = Zu::readWholeFile(path, &text);
+    uint64_t size = 0;
+    const int failure = Zu::SafeFile::readLimited(path, kMaxBytes, &text, &size);
     if (failure == ENOENT) return true;
+    if (failure == EFBIG) {
+        char mb[32];
+        snprintf(mb, sizeof mb, "%.1f", double(size) / 1e6);
+        *error = "Cannot read '" + path + "': it is " + mb +
+                 " MB, larger than any server list can be (at most " +
+                 Zu::SafeFile::sizeText(kMaxBytes) + "); it is kept as it is";
+        return false;
+    }
     if (failure != 0) {
-        *error = "Cannot read '" + path + "': " + std::strerror(failure);
+        *error = "Cannot read '" + path + "': " + Zu::SafeFile::errorText(failure);
         return false;
     }
     if (store->parse(text) != 0) {
@@ -83,6 +94,8 @@ std::vector<ServerRecord> load(const std::string& path, LoadReport* report) {
     LoadReport& out = report ? *report : local;
     out = LoadReport{};
     std::vector<ServerRecord> servers;
+    // What a save cut short left beside the file (enciphered passwords).
+    Zu::SafeFile::removeStaleTemporaries(path);
     Zu::IniFile store;
     if (!readStore(path, &store, &out.error)) {
         out.readable = false;
@@ -98,6 +111,17 @@ std::vector<ServerRecord> load(const std::string& path, LoadReport* report) {
         }
     }
     return servers;
+}
+
+std::string skippedText(const std::vector<SkippedEntry>& skipped, size_t maxEntries) {
+    std::string out;
+    for (size_t i = 0; i < skipped.size() && i < maxEntries; ++i) {
+        if (!out.empty()) out += '\n';
+        out += Zu::StringUtil::printable(skipped[i].name, 40) + " (" + skipped[i].reason + ")";
+    }
+    if (skipped.size() > maxEntries)
+        out += "\n... and " + std::to_string(skipped.size() - maxEntries) + " more";
+    return out;
 }
 
 std::string validate(const ServerRecord& r) {
@@ -152,7 +176,9 @@ bool save(const std::string& path, const std::vector<ServerRecord>& servers, std
             out.setString(section, key, present.getString(section, key, ""));
     }
     if (out.write(path, 0600) != 0) {
-        why = "Failed to save " + path;
+        const int error = errno;
+        why = "Failed to save " + path + ": " + Zu::SafeFile::errorText(error);
+        if (error == ELOOP) why += " (it is left as it is)";
         return false;
     }
     return true;

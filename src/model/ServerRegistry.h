@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct ServerRecord {
 namespace ServerRegistry {
 
 constexpr const char* kFileName = "serverList.ini";
+// Far more than any list holds (an entry takes some 150 bytes): a larger file
+// is refused unread.
+constexpr uint64_t kMaxBytes = 4 * 1024 * 1024;
 
 // An entry of the file that is not in the loaded list, and why.
 struct SkippedEntry {
@@ -53,16 +57,24 @@ struct LoadReport {
 };
 
 // The servers of the file, ascending by name. A missing file gives an empty
-// list (and a readable report). Pass `report` to learn whether the file could
+// list (and a readable report); a file larger than kMaxBytes is not read.
+// Temporary files that a cut-short save left beside it are removed first. Pass `report` to learn whether the file could
 // be read and which entries were left out.
 std::vector<ServerRecord> load(const std::string& path, LoadReport* report = nullptr);
+
+// The left-out entries for a message, one "NAME (reason)" line each: names
+// as printable text (control characters and bytes that are not UTF-8 as
+// \xNN, at most 40 characters), at most `maxEntries` lines and then "... and
+// N more", so that a file of junk shows a short, readable box.
+std::string skippedText(const std::vector<SkippedEntry>& skipped, size_t maxEntries = 10);
 
 // Rewrites the file from the list, whole and atomically, with mode 0600 (it
 // holds enciphered passwords). Entries of the present file that cannot be
 // taken as servers (see LoadReport::skipped) and are not named in the list are
 // written back as they stand. False, with the old file kept and the reason in
 // *error, when a record cannot be stored (see `validate`), the present file
-// cannot be read, or the write fails ("Failed to save serverList.ini").
+// cannot be read, or the write fails ("Failed to save serverList.ini: it is a
+// symbolic link (it is left as it is)": a link is never written through).
 bool save(const std::string& path, const std::vector<ServerRecord>& servers,
           std::string* error = nullptr);
 

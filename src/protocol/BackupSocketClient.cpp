@@ -31,10 +31,13 @@ bool BackupSocketClient::dispatch(const protocol::MessageHeader& header) {
     }
 }
 
-void BackupSocketClient::reportFailure(const char* function, const char* text) {
+void BackupSocketClient::reportFailure(const char* function, const char* text,
+                                       const std::string& cause) {
     if (isStopRequested()) return;  // being stopped: nothing went wrong on the wire
-    printf("%s %s\n", function, text);
-    onReport(function, text);
+    setEndCause(cause);
+    const std::string line = std::string(text) + ": " + cause;
+    printf("%s %s\n", function, line.c_str());
+    onReport(function, line);
 }
 
 bool BackupSocketClient::handleList() {
@@ -42,7 +45,7 @@ bool BackupSocketClient::handleList() {
     auto r = receiver().receiveFixed(protocol::kBackupListBody);
     protocol::BackupListHeader header;
     if (!r || !protocol::readBackupListHeader(*r, header)) {
-        reportFailure(function, protocol::text::kFailedToReceive);
+        reportFailure(function, protocol::text::kFailedToReceive, receiveFailureCause());
         return false;
     }
     if (const char* busy = protocol::text::backupBusy(header.status)) {
@@ -56,14 +59,16 @@ bool BackupSocketClient::handleList() {
     if (header.count > protocol::kBackupListCapacity) {
         printf("%s count:%u exceeds the capacity %llu; ending the connection\n", function,
                header.count, static_cast<unsigned long long>(protocol::kBackupListCapacity));
-        reportFailure(function, protocol::text::kFailedToReceive);
+        reportFailure(function, protocol::text::kFailedToReceive,
+                      "the recorder announced " + std::to_string(header.count) +
+                          " files, more than " + std::to_string(protocol::kBackupListCapacity));
         return false;
     }
     for (uint32_t number = 1; number <= header.count; ++number) {
         auto e = receiver().receiveFixed(protocol::kBackupEntrySize);
         protocol::BackupEntry entry;
         if (!e || !protocol::readBackupEntry(*e, entry)) {
-            reportFailure(function, protocol::text::kFailedToReceive);
+            reportFailure(function, protocol::text::kFailedToReceive, receiveFailureCause());
             return false;
         }
         onFileEntry(entry, header.count, number);
@@ -77,7 +82,7 @@ bool BackupSocketClient::handleFile() {
     auto r = receiver().receiveFixed(protocol::kBackupFileBody);
     protocol::BackupFileHeader header;
     if (!r || !protocol::readBackupFileHeader(*r, header)) {
-        reportFailure(function, protocol::text::kFailedToReceive);
+        reportFailure(function, protocol::text::kFailedToReceive, receiveFailureCause());
         return false;
     }
     if (const char* busy = protocol::text::backupBusy(header.status)) {
@@ -100,7 +105,8 @@ bool BackupSocketClient::receivePart(const protocol::BackupFileHeader& header, u
         if (!receiver().receive(chunk_.data(), n)) {
             reportFailure(data ? "BackupSocketClient::onData" : "BackupSocketClient::onIndex",
                           data ? protocol::text::kFailedToReceiveData
-                               : protocol::text::kFailedToReceiveIndex);
+                               : protocol::text::kFailedToReceiveIndex,
+                          receiveFailureCause());
             return false;
         }
         if (data) {

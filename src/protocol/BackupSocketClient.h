@@ -10,11 +10,13 @@
 // The backup connection (port + 4): after its login it receives the answers
 // to the backup requests that go out on the command connection — the file
 // list (type 140) and the files (type 142, the data part and then the index
-// part) — and hands them to its hooks. The wait limit is 2 seconds for each
-// part of a message: a part that does not arrive whole within it is reported
-// ("Failed to receive", "Failed to receive data", "Failed to receive idx") and
-// ends the connection, since the stream can no longer be followed. Silence
-// between messages keeps it.
+// part) — and hands them to its hooks. The wait limit is 2 seconds for the
+// connect, for the login's answer and for each part of a message: a part
+// that does not arrive whole within it is reported with its cause ("Failed to
+// receive data: a message did not arrive whole within 2 seconds", "Failed to
+// receive: the recorder closed the connection") and ends the connection,
+// since the stream can no longer be followed. Silence between messages keeps
+// it. A refused login reports "Failed to login".
 //
 // A busy answer (status 1 backup mode, 2 search mode) is reported and carries
 // nothing more: no entries or parts are read after it. A list that announces
@@ -57,8 +59,9 @@ class BackupSocketClient : public SecondarySocketClient {
     bool handleFile();
     // Reads one part in chunks; false (after the report) when it is cut short.
     bool receivePart(const protocol::BackupFileHeader& header, uint32_t length, bool data);
-    // Reports a failure unless the connection is being stopped.
-    void reportFailure(const char* function, const char* text);
+    // Reports "TEXT: CAUSE" unless the connection is being stopped; the cause
+    // is also the connection's end cause.
+    void reportFailure(const char* function, const char* text, const std::string& cause);
 
     std::array<uint8_t, protocol::kBackupChunk> chunk_{};  // connection thread
 };

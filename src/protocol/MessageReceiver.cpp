@@ -9,10 +9,24 @@
 
 namespace protocol {
 
+void MessageReceiver::noteResult(int n, size_t size) {
+    if (n >= 0 && size_t(n) == size) {
+        lastFailure_ = Failure::None;
+    } else if (n == -2) {
+        lastFailure_ = Failure::TimedOut;
+    } else if (n == -1) {
+        lastFailure_ = Failure::Error;
+    } else {
+        lastFailure_ = Failure::Closed;  // -3, or fewer bytes before the close
+    }
+}
+
 HeaderResult MessageReceiver::receiveHeader(MessageHeader& header) {
     uint8_t bytes[kHeaderSize] = {};
     header = MessageHeader();
     int n = socket_.recvPacket(bytes, kHeaderSize);
+    noteResult(n, kHeaderSize);
+    if (n == -2 && socket_.lostBytes() == 0) lastFailure_ = Failure::None;  // silence
     if (n == int(kHeaderSize)) {
         header.type = bytes[0];
         header.status = bytes[1];
@@ -31,6 +45,7 @@ bool MessageReceiver::receive(void* buffer, size_t size) {
     if (size == 0) return true;
     if (size > size_t(INT_MAX)) return false;
     int n = socket_.recvPacket(buffer, unsigned(size));
+    noteResult(n, size);
     if (n == int(size)) return true;
     if (n == -2)
         printf("%s::run a message part did not arrive within the limit (%u of %zu bytes)\n", owner_,

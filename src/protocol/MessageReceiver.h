@@ -68,10 +68,22 @@ class MessageReceiver {
 
     static constexpr size_t kFixedCapacity = 64;
 
+    // Why the last header or part did not arrive (None after one that did).
+    enum class Failure {
+        None,
+        Closed,    // the peer closed the connection
+        TimedOut,  // the part stopped short of the wait limit
+        Error,     // a socket error
+    };
+    Failure lastFailure() const { return lastFailure_; }
+
   private:
+    void noteResult(int n, size_t size);
+
     Zu::TcpSocket& socket_;
     const char* owner_;
     std::array<uint8_t, kFixedCapacity> fixed_{};
+    Failure lastFailure_ = Failure::None;
 };
 
 }  // namespace protocol

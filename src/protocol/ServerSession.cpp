@@ -219,6 +219,29 @@ bool ServerSession::isLoggedIn(Link link) const {
     return false;
 }
 
+ServerSession::LinkProblem ServerSession::linkProblem(Link link) const {
+    Zu::ScopedLock<std::mutex> guard(lock_);
+    const SecondarySocketClient* c = nullptr;
+    switch (link) {
+        case Link::Command:
+            break;
+        case Link::Live:
+            c = live_.get();
+            break;
+        case Link::Event:
+            c = event_.get();
+            break;
+        case Link::Audio:
+            c = audio_.get();
+            break;
+        case Link::Backup:
+            c = backup_.get();
+            break;
+    }
+    if (!c || c->isLoggedIn()) return {};
+    return LinkProblem{c->loginRefused(), c->endCause()};
+}
+
 protocol::ServerInfo ServerSession::serverInfo() const {
     Zu::ScopedLock<std::mutex> guard(lock_);
     return serverInfo_;
@@ -303,11 +326,12 @@ void ServerSession::handleServerInfo(const protocol::ServerInfo& info) {
     }
     listener_.onServerInfo(info);
     if (!versionKnown) {
-        report(protocol::text::kInvalidProtocolVersion);
+        report(formatText(protocol::text::kReport, name(),
+                          std::string(protocol::text::kInvalidProtocolVersion)));
     } else if (!counts.known) {
         char text[64];
         snprintf(text, sizeof text, protocol::text::kUnsupportedModel, int(info.modelCode));
-        report(text);
+        report(formatText(protocol::text::kReport, name(), std::string(text)));
     }
 }
 

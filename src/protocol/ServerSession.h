@@ -49,7 +49,8 @@
 // What the connections report reaches the owner through a Listener. Its hooks
 // run on the connection threads (named at each); pointers handed to a hook are
 // valid only during the call. Texts the user must see ("[NAME] Invalid
-// Password", "Invalid network protocol version", ...) arrive through onReport.
+// Password", "[NAME] Invalid network protocol version", ...) arrive through
+// onReport.
 //
 // Threads: connectServer and disconnectAll are called by the owner's thread
 // (one thread, the window's or the command-line client's); the state queries
@@ -150,8 +151,10 @@ class ServerSession {
         virtual void onBackupIndex(const uint8_t* /*bytes*/, size_t /*length*/, uint32_t /*id1*/,
                                    uint32_t /*id2*/) {}
         virtual void onBackupFileDone(const protocol::BackupFileHeader&) {}
-        // The backup connection ended (or was replaced).
-        virtual void onBackupEnded() {}
+        // The backup connection ended (or was replaced); `cause` says why in
+        // words ("the recorder closed the connection"; empty when its owner
+        // stopped it).
+        virtual void onBackupEnded(const std::string& /*cause*/) {}
         // Command connection thread: the recorder answered the end of backup
         // (type 144).
         virtual void onBackupClosed() {}
@@ -211,6 +214,15 @@ class ServerSession {
     bool isInitialising() const;
     // The secondary connection exists and is logged in.
     bool isLoggedIn(Link link) const;
+    // Why a secondary connection is not logged in: the recorder refused its
+    // login, and the cause in words ("nothing answers on port 5004 of HOST
+    // (Connection refused)", "the recorder closed the connection", ...);
+    // empty while it connects, before it was opened and for Link::Command.
+    struct LinkProblem {
+        bool refused = false;
+        std::string cause;
+    };
+    LinkProblem linkProblem(Link link) const;
     // The recorder's description (zeros before it arrived).
     protocol::ServerInfo serverInfo() const;
     bool hasServerInfo() const;

@@ -174,7 +174,8 @@ class ServerSession::BackupLink : public BackupSocketClient {
     }
     void onEnded() override {
         session_.listener_.onSecondaryEnded(Link::Backup);
-        session_.toBackupHandler([](BackupHandler& h) { h.onBackupEnded(); });
+        const std::string cause = endCause();
+        session_.toBackupHandler([&](BackupHandler& h) { h.onBackupEnded(cause); });
     }
     void onReport(const char*, const std::string& text) override {
         session_.toBackupHandler([&](BackupHandler& h) { h.onBackupReport(text); });

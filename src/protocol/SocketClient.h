@@ -87,6 +87,10 @@ class SocketClient : public Zu::Thread {
     int channelCount() const { return channelCount_.load(); }
     uint8_t variant() const { return variant_.load(); }
     bool isBusy() const { return busy_.load(); }
+    // Upgrade results (type 104) received whole so far. A firmware stream
+    // notes the count when it starts and stops as soon as it grows: the
+    // recorder answered, and nothing more is to be sent.
+    unsigned upgradeResults() const { return upgradeResults_.load(); }
     bool isSearchAccepted() const { return searchAccepted_.load(); }
     bool isSearchStopped() const { return searchStopped_.load(); }
     // Channel 1 to 16; false for any other.
@@ -281,6 +285,7 @@ class SocketClient : public Zu::Thread {
     std::atomic<bool> searchStopped_{false};   // also set by sendSearchStop
     std::atomic<int> dataRequested_{0};        // also counted by sendSearchDataRequest
     std::atomic<int> dataReceived_{0};
+    std::atomic<unsigned> upgradeResults_{0};
     std::array<std::atomic<bool>, 16> liveRequested_{};  // by sendLiveStart and sendLiveStop
     std::array<std::atomic<uint16_t>, 16> cameraValue_{};
 

@@ -294,6 +294,9 @@ bool SocketClient::handleUpgradeResult() {
     std::array<uint8_t, 1> v;
     // A result that does not arrive whole is not acted on.
     if (!receiveArray(v)) return false;
+    // Counted before the hook: a firmware stream still going out stops at
+    // the next piece (see upgradeResults).
+    ++upgradeResults_;
     onUpgradeResult(v[0]);
     return true;
 }

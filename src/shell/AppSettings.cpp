@@ -1,86 +1,109 @@
 #include "shell/AppSettings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <cstdio>
 
-AppSettings::AppSettings() : settings_(QStringLiteral("Veyra"), QStringLiteral("Veyra")) {
-    // Create the file owner-only before anything is written into it, so the
-    // enciphered passwords are never readable by others, not even briefly.
-    const QString file = settings_.fileName();
-    if (!QFile::exists(file)) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) ::close(fd);
-    }
+#include "foundation/SafeFile.h"
+#include "shell/SettingsFile.h"
+
+QString AppSettings::defaultPath() {
+    // A name of its own whose file does not exist: QSettings works out the
+    // folder (and reads nothing of ours).
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Veyra"),
+                          QStringLiteral(".veyra-path"));
+    return QFileInfo(probe.fileName()).absolutePath() + QStringLiteral("/Veyra.conf");
+}
+
+AppSettings::AppSettings() : path_(defaultPath()) {
+    Zu::SafeFile::removeStaleTemporaries(QFile::encodeName(path_).toStdString());
+    SettingsFile::Loaded loaded = SettingsFile::load(path_);
+    values_ = std::move(loaded.values);
+    writable_ = loaded.writable;
+    problem_ = loaded.problem;
+    // A damaged file was kept aside: the values read go into a whole new one.
+    dirty_ = loaded.state == SettingsFile::State::kDamaged && writable_;
 }
 
 AppSettings::~AppSettings() { sync(); }
 
+QVariant AppSettings::value(const QString& key, const QVariant& def) const {
+    return values_.value(key, def);
+}
+
+void AppSettings::setValue(const QString& key, const QVariant& value) {
+    const auto it = values_.constFind(key);
+    // The file gives texts back ("1" for 1): compare as they are written.
+    if (it != values_.constEnd() && it.value().toString() == value.toString() &&
+        it.value().toByteArray() == value.toByteArray())
+        return;
+    values_.insert(key, value);
+    dirty_ = true;
+    sync();
+}
+
 bool AppSettings::fullScreen() const {
-    return settings_.value(QStringLiteral("ScreenMode/FullScreen"), 0).toInt() != 0;
+    return value(QStringLiteral("ScreenMode/FullScreen"), 0).toInt() != 0;
 }
 
 void AppSettings::setFullScreen(bool on) {
-    settings_.setValue(QStringLiteral("ScreenMode/FullScreen"), on ? 1 : 0);
-    sync();
+    setValue(QStringLiteral("ScreenMode/FullScreen"), on ? 1 : 0);
 }
 
 bool AppSettings::multiMonitor() const {
-    return settings_.value(QStringLiteral("MultiMon/Use"), 0).toInt() != 0;
+    return value(QStringLiteral("MultiMon/Use"), 0).toInt() != 0;
 }
 
 void AppSettings::setMultiMonitor(bool on) {
-    settings_.setValue(QStringLiteral("MultiMon/Use"), on ? 1 : 0);
-    sync();
+    setValue(QStringLiteral("MultiMon/Use"), on ? 1 : 0);
 }
 
 QByteArray AppSettings::layout(const QString& name) const {
-    return settings_.value(QStringLiteral("Settings/") + name).toByteArray();
+    return value(QStringLiteral("Settings/") + name).toByteArray();
 }
 
 void AppSettings::setLayout(const QString& name, const QByteArray& state) {
-    settings_.setValue(QStringLiteral("Settings/") + name, state);
-    sync();
+    setValue(QStringLiteral("Settings/") + name, state);
 }
 
 QByteArray AppSettings::commandBars() const {
-    return settings_.value(QStringLiteral("CommandBars/State")).toByteArray();
+    return value(QStringLiteral("CommandBars/State")).toByteArray();
 }
 
 void AppSettings::setCommandBars(const QByteArray& state) {
-    settings_.setValue(QStringLiteral("CommandBars/State"), state);
-    sync();
+    setValue(QStringLiteral("CommandBars/State"), state);
 }
 
 std::string AppSettings::text(const std::string& key) const {
-    return settings_.value(QStringLiteral("Login/") + QString::fromStdString(key))
-        .toString()
-        .toStdString();
+    return value(QStringLiteral("Login/") + QString::fromStdString(key)).toString().toStdString();
 }
 
 void AppSettings::setText(const std::string& key, const std::string& value) {
-    settings_.setValue(QStringLiteral("Login/") + QString::fromStdString(key),
-                       QString::fromStdString(value));
-    sync();
+    setValue(QStringLiteral("Login/") + QString::fromStdString(key), QString::fromStdString(value));
 }
 
 int AppSettings::number(const std::string& key) const {
-    return settings_.value(QStringLiteral("Login/") + QString::fromStdString(key), 0).toInt();
+    return value(QStringLiteral("Login/") + QString::fromStdString(key), 0).toInt();
 }
 
 void AppSettings::setNumber(const std::string& key, int value) {
-    settings_.setValue(QStringLiteral("Login/") + QString::fromStdString(key), value);
-    sync();
+    setValue(QStringLiteral("Login/") + QString::fromStdString(key), value);
 }
 
 bool AppSettings::sync() {
-    settings_.sync();
-    const QString file = settings_.fileName();
-    if (QFile::exists(file))
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return settings_.status() == QSettings::NoError;
+    if (!dirty_) return lastError_.isEmpty();
+    if (!writable_) {
+        lastError_ = QStringLiteral("'%1' is kept as it is: settings are not saved").arg(path_);
+        return false;
+    }
+    QString error;
+    if (!SettingsFile::save(path_, values_, &error)) {
+        lastError_ = error;
+        std::printf("AppSettings::sync %s\n", error.toLocal8Bit().constData());
+        return false;
+    }
+    dirty_ = false;
+    lastError_.clear();
+    return true;
 }

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
+#include <QVariantMap>
 
 #include "model/AdminLogin.h"
 
-// The per-user values of the program (QSettings, organisation and application
-// "Veyra"): "ScreenMode/FullScreen", "MultiMon/Use", the "Login" values, and
+// The per-user values of the program (organisation and application "Veyra",
+// where QSettings keeps them: Veyra/Veyra.conf in the user's configuration
+// folder): "ScreenMode/FullScreen", "MultiMon/Use", the "Login" values, and
 // the window layouts "Settings/DefaultLayout", "Settings/NormalLayout",
 // "Settings/FullScreenLayout" and "CommandBars". The file holds the
-// enciphered administrator password: it is kept readable by its owner only.
+// enciphered administrator password: it is written owner-only (0600).
+//
+// The file is read and written through SettingsFile: a file that cannot be
+// read, is too large or is a symbolic link is kept as it is and not written
+// in this session; a damaged one is kept aside. problem() says so for the
+// user. Temporary files that a cut-short save left beside it are removed.
+// Values are written when they change, not at every exit. The user-interface
+// thread.
 class AppSettings : public model::LoginValues {
   public:
     AppSettings();
@@ -32,11 +40,28 @@ class AppSettings : public model::LoginValues {
     int number(const std::string& key) const override;
     void setNumber(const std::string& key, int value) override;
 
-    // Writes what changed to the file and keeps it at mode 0600. False when
-    // the file cannot be written.
+    // Writes the values if any changed. False when the file is not to be
+    // written this session or the write failed (lastError() says why).
     bool sync();
-    QString fileName() const { return settings_.fileName(); }
+    QString fileName() const { return path_; }
+    // What the user is to be told about the file at start; empty when fine.
+    QString problem() const { return problem_; }
+    bool isWritable() const { return writable_; }
+    QString lastError() const { return lastError_; }
+
+    // Where QSettings keeps the values of organisation and application
+    // "Veyra" for this user (honouring QSettings::setPath), without reading
+    // that file.
+    static QString defaultPath();
 
   private:
-    mutable QSettings settings_;
+    QVariant value(const QString& key, const QVariant& def = {}) const;
+    void setValue(const QString& key, const QVariant& value);
+
+    QString path_;
+    QVariantMap values_;
+    bool writable_ = true;
+    bool dirty_ = false;
+    QString problem_;
+    QString lastError_;
 };

@@ -92,21 +92,25 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     createMenus();
 
     // The options of the panes (options.ini): defaults are written only when
-    // there is no file; one that cannot be read is kept and the user told.
+    // there is no file; one that cannot be read is kept (not written this
+    // session) and the user told why.
     const std::string optionsPath = dataDir_ + "/" + model::PaneOptions::kFileName;
-    switch (options_.load(optionsPath)) {
+    std::string why;
+    switch (options_.load(optionsPath, &why)) {
         case model::PaneOptions::LoadResult::kLoaded:
             break;
         case model::PaneOptions::LoadResult::kMissing:
-            if (!options_.save(optionsPath))
-                std::printf("CMainFrame::CMainFrame cannot write '%s'\n", optionsPath.c_str());
+            if (!options_.save(optionsPath, &why))
+                std::printf("CMainFrame::CMainFrame cannot write '%s': %s\n", optionsPath.c_str(),
+                            why.c_str());
             break;
         case model::PaneOptions::LoadResult::kUnreadable:
-            QTimer::singleShot(0, this, [this, optionsPath] {
+            optionsKept_ = true;
+            QTimer::singleShot(0, this, [this, optionsPath, why] {
                 Prompt::current().warn(
-                    this, QStringLiteral("The options file '%1' cannot be read. The default "
+                    this, QStringLiteral("The options file '%1' cannot be read (%2). The default "
                                          "options are used; the file is kept as it is.")
-                              .arg(fromStd(optionsPath)));
+                              .arg(fromStd(optionsPath), fromStd(why)));
             });
             break;
     }
@@ -360,10 +364,21 @@ void CMainFrame::toggleCaption(int which) {
     applyOptionsToViews();
 }
 
+bool CMainFrame::writeOptions(std::string* why) {
+    // A file that could not be read at start is not written over.
+    if (optionsKept_) {
+        *why = "it could not be read at start and is kept as it is";
+        return false;
+    }
+    return options_.save(dataDir_ + "/" + model::PaneOptions::kFileName, why);
+}
+
 bool CMainFrame::saveOptions() {
+    std::string why;
+    if (writeOptions(&why)) return true;
     const std::string path = dataDir_ + "/" + model::PaneOptions::kFileName;
-    if (options_.save(path)) return true;
-    Prompt::current().warn(this, QStringLiteral("Failed to save '%1'").arg(fromStd(path)));
+    Prompt::current().warn(this,
+                           QStringLiteral("Failed to save '%1': %2").arg(fromStd(path), fromStd(why)));
     return false;
 }
 
@@ -374,7 +389,8 @@ void CMainFrame::applyOptionsToViews() {
 bool CMainFrame::setDeinterlace(bool on) {
     const bool old = options_.deinterlace;
     options_.deinterlace = on;
-    if (options_.save(dataDir_ + "/" + model::PaneOptions::kFileName)) return true;
+    std::string why;
+    if (writeOptions(&why)) return true;
     options_.deinterlace = old;
     return false;
 }

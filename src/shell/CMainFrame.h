@@ -99,6 +99,8 @@ class CMainFrame : public QMainWindow, public MapContext {
 
     // Saves options.ini, telling the user when it cannot be written.
     bool saveOptions();
+    // options.ini from options_; false with the reason in *why.
+    bool writeOptions(std::string* why);
     // Applies the options' caption switches and colour to the views.
     void applyOptionsToViews();
 
@@ -134,6 +136,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     AppSettings& settings_;
     const std::string dataDir_;
     model::PaneOptions options_;
+    bool optionsKept_ = false;  // options.ini could not be read: it is not written over
     ViewTable views_;
     std::unique_ptr<SoundOutput> sound_;
     ConnectionController* controller_ = nullptr;

@@ -99,6 +99,8 @@ bool CVeyraApp::initInstance(QApplication& app) {
     dir = QDir(dir).absolutePath();
     ui::applyStyle(app);
     settings_ = std::make_unique<AppSettings>();
+    // Said before the login, whose remembered values come from that file.
+    if (!settings_->problem().isEmpty()) Prompt::current().warn(nullptr, settings_->problem());
 
     CLoginDlg login(*settings_);
     if (login.exec() != QDialog::Accepted) return false;

@@ -80,11 +80,9 @@ bool ConnectionController::loadServerList(QString* error) {
         return false;
     }
     if (!report.skipped.empty() && error) {
-        QStringList lines;
-        for (const auto& s : report.skipped)
-            lines << QStringLiteral("%1 (%2)").arg(fromStd(s.name), fromStd(s.reason));
         *error = QStringLiteral("These entries of %1 were left out (they stay in the file):\n%2")
-                     .arg(fromStd(serverListPath_), lines.join(QLatin1Char('\n')));
+                     .arg(fromStd(serverListPath_),
+                          fromStd(model::ServerRegistry::skippedText(report.skipped)));
     }
     for (const model::ServerRecord& r : records) entries_.push_back(makeEntry(r));
     sortEntries();

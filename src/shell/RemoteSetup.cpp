@@ -1,6 +1,7 @@
 #include "shell/RemoteSetup.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
 
 #include "config/Config.h"
@@ -68,7 +69,8 @@ void RemoteSetup::run(int entryId) {
     }
     const protocol::ServerInfo info = e->session().serverInfo();
     const std::string path =
-        model::SetupLibraryChoice::absolutePath(programFolder_.toStdString(), info.modelCode);
+        model::SetupLibraryChoice::locate(QFile::encodeName(programFolder_).toStdString(),
+                                          info.modelCode);
     if (path.empty()) return;
 
     running_ = true;

@@ -32,8 +32,9 @@ class RemoteSetup : public QObject {
     explicit RemoteSetup(CMainFrame& frame);
     ~RemoteSetup() override;
 
-    // The folder that holds setup/kelp.so and setup/kelp2.so: the program's
-    // own folder unless set (tests).
+    // The folder from which the setup libraries are looked for (see
+    // SetupLibraryChoice): the program's own (from /proc/self/exe) unless set
+    // (tests).
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
     const QString& programFolder() const { return programFolder_; }
 

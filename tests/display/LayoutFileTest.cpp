@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 
 #include "display/CPaneLayoutMgr.h"
+#include "display/ViewLayoutFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -109,6 +112,48 @@ TEST(LayoutFile, UnreadableFileGivesEmptyList) {
     EXPECT_FALSE(mgr.load(dir.file("missing.txt")));
     EXPECT_EQ(mgr.count(), 0);
     EXPECT_FALSE(mgr.validLayout(9));
+}
+
+// The custom layouts are read at start: a file far too large, or a pipe in
+// its place, gives no layouts and never holds the start.
+TEST(LayoutFile, AFarTooLargeCustomLayoutFileOrAPipeGivesNone) {
+    veyra_test::TempDir dir;
+    CPaneLayoutMgr mgr;
+    std::string big;
+    while (big.size() <= CPaneLayoutMgr::kMaxFileBytes)
+        big += "[x]\nlayout = 3x3\ndata = 1 1 1 1 1 1 1 1 1\ncount = 1\n";
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("pane.txt"), big));
+    EXPECT_FALSE(mgr.load(dir.file("pane.txt")));
+    EXPECT_EQ(mgr.count(), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(mgr.load(dir.file("pipe.txt")));
+}
+
+// A view's layout file: a link is not written through, and a file that
+// cannot be one is refused with why.
+TEST(ViewLayoutFileTest, ALinkIsRefusedAndBadFilesSayWhy) {
+    veyra_test::TempDir dir;
+    ViewLayoutFile::Content content;
+    content.panes.push_back({0, "Gate", 3});
+    ASSERT_TRUE(ViewLayoutFile::write(dir.file("Wall.txt"), content));
+    EXPECT_EQ(ViewLayoutFile::read(dir.file("Wall.txt")).content.panes.size(), 1u);
+
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("Linked.txt").c_str()), 0);
+    std::string why;
+    EXPECT_FALSE(ViewLayoutFile::write(dir.file("Linked.txt"), content, &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_EQ(veyra_test::readFile(dir.file("precious")), "mine");
+
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("Big.txt"),
+                                      "[Big]\nlayout = 4\n" +
+                                          std::string(ViewLayoutFile::kMaxBytes, '#') + "\n"));
+    EXPECT_EQ(ViewLayoutFile::read(dir.file("Big.txt")).error,
+              "Failed to open '" + dir.file("Big.txt") + "' (it is too large)\n");
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("Cut.txt"), "layout = 4\n[Cut]\n"));
+    EXPECT_EQ(ViewLayoutFile::read(dir.file("Cut.txt")).error,
+              "Failed to open '" + dir.file("Cut.txt") +
+                  "' (a key comes before the first [section])\n");
 }
 
 }  // namespace

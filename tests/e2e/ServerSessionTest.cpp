@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ServerSessionTest, ProtocolVersionTwoEndsTheConnectionBeforeAnyLogin) {
     ASSERT_TRUE(begin({}, "[FAULTS]\nprotocolVersion = 2\n"));
     ASSERT_TRUE(listener_.waitForEvent("disconnected"));
-    EXPECT_EQ(listener_.reports(), std::vector<std::string>{"Invalid network protocol version"});
+    EXPECT_EQ(listener_.reports(), std::vector<std::string>{"[127.0.0.1] Invalid network protocol version"});
     EXPECT_FALSE(listener_.saw("configuration"));
     EXPECT_TRUE(sim_.journal("live", "in").empty());
 }

@@ -273,7 +273,7 @@ TEST_F(MapFrameTest, AFileThatIsNoMapGroupLeavesTheFrameAsItWas) {
     // A save that cannot be written is reported and changes nothing.
     const QString bad = QString::fromStdString(folders.dataFile("no/such/folder/g.ini"));
     EXPECT_FALSE(frame->saveGroup(bad));
-    EXPECT_TRUE(prompt.has(QStringLiteral("Failed to save '%1'").arg(bad)));
+    EXPECT_TRUE(prompt.has(QStringLiteral("Failed to save '%1': No such file or directory").arg(bad)));
     EXPECT_FALSE(frame->group().hasFile());
 }
 

@@ -147,8 +147,7 @@ TEST_F(MapGroupFileTest, AnUnrelatedIniFileIsNoMapFile) {
                    "[Pane]\nlayout = 4\npaneCount = 0\nfoo = 1\nbar = 2\n"
                    "[Other]\nservername = Nobody\nnumber = 1\ntype = 1\nx = 1\n"),
               CMapGroup::LoadResult::kNotMapFile);
-    ASSERT_EQ(group.count(), 1);
-    EXPECT_EQ(group.at(0)->name, "");
+    EXPECT_EQ(group.count(), 0) << "sections that name no map make none";
     EXPECT_EQ(load(group, "just text\n"), CMapGroup::LoadResult::kNotMapFile);
     EXPECT_EQ(load(group, ""), CMapGroup::LoadResult::kNotMapFile) << "no map at all";
     EXPECT_EQ(group.load(file("missing.ini"), servers_), CMapGroup::LoadResult::kUnreadable);
@@ -219,6 +218,38 @@ TEST_F(MapGroupFileTest, AFailedSaveKeepsTheOldFileAndThePath) {
 
     EXPECT_FALSE(group.save(dir_.path() + "/no/such/folder/g.ini", servers_));
     EXPECT_EQ(group.path(), file("g.ini")) << "the group keeps the file it has";
+}
+
+// A group file of junk, a cut one, one far too large and one that is a
+// link: no extra map appears, nothing is written through, and what cannot be
+// read says why.
+TEST_F(MapGroupFileTest, JunkLinksAndFilesFarTooLargeAreRefusedWithoutStrayMaps) {
+    CMapGroup group;
+    const std::string mapAndJunk =
+        "[Map+0]\nmapname = Hall\nmappath = hall.png\nmapno = 0\n"
+        "[\x01\xFF junk]\n= \xFE\nx=y\n"
+        "[more junk]\na = b\nc = d\n"
+        "[Camera+1]\ndirection = 0\nmapname = Hall\nnumber = 0\npositionx = 5\n"
+        "positiony = 5\nservername = Lobby\nty";  // cut in its last line
+    ASSERT_EQ(load(group, mapAndJunk), CMapGroup::LoadResult::kLoaded);
+    ASSERT_EQ(group.count(), 1) << "sections that name no map add none";
+    EXPECT_EQ(group.at(0)->name, "Hall");
+    EXPECT_FALSE(group.at(0)->hasItems()) << "the cut item has no type";
+
+    std::string big;
+    while (big.size() <= CMapGroup::kMaxBytes) big += mapAndJunk + "\n";
+    ASSERT_TRUE(writeFile(file("big.ini"), big));
+    EXPECT_EQ(group.load(file("big.ini"), servers_), CMapGroup::LoadResult::kUnreadable);
+    EXPECT_EQ(group.loadError(), "it is too large");
+
+    ASSERT_TRUE(writeFile(file("precious"), "mine"));
+    ASSERT_EQ(symlink(file("precious").c_str(), file("linked.ini").c_str()), 0);
+    CMapGroup one;
+    one.append(std::make_unique<CMapInfo>("A", "a.png"));
+    std::string why;
+    EXPECT_FALSE(one.save(file("linked.ini"), servers_, &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_EQ(readFile(file("precious")), "mine");
 }
 
 TEST_F(MapGroupFileTest, ARenamedServerIsWrittenUnderItsNewName) {

@@ -173,4 +173,17 @@ TEST(CsvExportTest, ProposedNameAndSingleLine) {
     EXPECT_EQ(events::singleLine("a\tb\r\nc"), "a b  c");
 }
 
+// An export name that someone pointed at another file: the export is refused
+// with its reason and the other file keeps its bytes.
+TEST(CsvFileTest, ALinkIsRefusedAndItsTargetKept) {
+    veyra_test::TempDir dir;
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("events.csv").c_str()), 0);
+    std::string reason;
+    EXPECT_FALSE(events::saveCsv(dir.file("events.csv"), {{"S", "2009-05-01 13:45:07", "x", 3, 0}},
+                                 &reason));
+    EXPECT_EQ(reason, "it is a symbolic link");
+    EXPECT_EQ(veyra_test::readFile(dir.file("precious")), "mine");
+}
+
 }  // namespace

@@ -34,8 +34,8 @@ TEST(ProcessSignals, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProgram) {
         getrlimit(RLIMIT_FSIZE, &lim);
         lim.rlim_cur = 100;
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
-        const int rc = Zu::writeFileAtomically(path, std::string(4096, 'x'), 0600);
-        return rc == -1 ? 0 : 1;
+        const int rc = Zu::SafeFile::writeAtomically(path, std::string(4096, 'x'), 0600);
+        return rc == EFBIG ? 0 : 1;
     });
     EXPECT_EQ(code, 0) << (code == -SIGXFSZ ? "SIGXFSZ ended the program" : "");
     EXPECT_TRUE(veyra_test::readFile(path).empty()) << "no file is left behind";

@@ -154,6 +154,24 @@ TEST(BackupSelection, TheTotalFollowsTheTickedRowsAndStartNeedsOne) {
     EXPECT_FALSE(s.setTicked(2, true));
 }
 
+// A total that is not a whole number of MiB shows its hundredths: the
+// shifted count would say 1 for 40 KiB + 1 MiB and 0 for a small file.
+TEST(BackupSelection, APartOfAMiBIsShownAndNeverAsNothing) {
+    const std::pair<std::vector<uint32_t>, std::string> cases[] = {
+        {{40960, 1 << 20}, "1.04"},
+        {{5000}, "0.01"},
+        {{1 << 20, 1 << 20}, "2"},
+        {{(3 << 20) - 1}, "3.00"},
+    };
+    for (const auto& [sizes, total] : cases) {
+        maintenance::BackupSelection s;
+        for (uint32_t size : sizes)
+            s.add(entry(uint32_t(s.size() + 1), size));
+        s.tickAll(true);
+        EXPECT_EQ(s.totalText(), total) << testing::PrintToString(sizes);
+    }
+}
+
 TEST(BackupSelection, TotalsAreSixtyFourBitBytesAndSmallFilesCanBeBackedUp) {
     maintenance::BackupSelection s;
     s.add(entry(1, 1000));
@@ -164,7 +182,7 @@ TEST(BackupSelection, TotalsAreSixtyFourBitBytesAndSmallFilesCanBeBackedUp) {
     EXPECT_TRUE(s.anyTicked()) << "a file under 1 MiB can be backed up";
     s.tickAll(true);
     EXPECT_EQ(s.totalBytes(), 1000u + 2 * 4294967295ull);
-    EXPECT_EQ(s.totalText(), "8192") << "summed in bytes, then shifted";
+    EXPECT_EQ(s.totalText(), "8192.01") << "summed in 64-bit bytes, a part of a MiB rounded up";
     const auto pending = s.pending();
     ASSERT_EQ(pending.size(), 3u);
     EXPECT_EQ(pending[0].id2, 1u);

@@ -164,6 +164,10 @@ TEST_F(BackupDialog, ASearchModeAnswerShowsItsTextAndNoRows) {
 
 TEST_F(BackupDialog, StartAsksForAFolderAndBacksTheTickedFilesUp) {
     listFiles({{3, 12, 1, 2, 5000}, {3, 13, 3, 4, 100}, {3, 14, 5, 6, 7}}, "Done.");
+    // A list copies nothing: the bars stay empty, the status line says what came.
+    EXPECT_EQ(find<QProgressBar>(*dialog, "Overall progress")->value(), 0);
+    EXPECT_EQ(find<QProgressBar>(*dialog, "File progress")->value(), 0);
+    EXPECT_EQ(find<QLabel>(*dialog, "Status")->text(), "Done.");
     list->topLevelItem(0)->setCheckState(0, Qt::Checked);
     list->topLevelItem(2)->setCheckState(0, Qt::Checked);
     QSignalSpy folderChanged(dialog.get(), &CNetworkBackupDlg::backupFolderChanged);
@@ -183,7 +187,10 @@ TEST_F(BackupDialog, StartAsksForAFolderAndBacksTheTickedFilesUp) {
     EXPECT_EQ(port.sent().back(), "141 3 14");
     EXPECT_EQ(veyra_test::readFile(dir.file("Gate-0003-00000012.dat")), std::string(5000, '\1'));
     EXPECT_EQ(veyra_test::readFile(dir.file("Gate-0003-00000014.idx")), "\4");
-    EXPECT_EQ(find<QProgressBar>(*dialog, "Overall progress")->value(), 0);
+    // Done: both bars full beside the report, which stays readable.
+    EXPECT_EQ(find<QProgressBar>(*dialog, "Overall progress")->value(), 100);
+    EXPECT_EQ(find<QProgressBar>(*dialog, "File progress")->value(), 100);
+    EXPECT_EQ(find<QLabel>(*dialog, "Status")->text(), "Backup done.");
     EXPECT_TRUE(search->isEnabled());
 }
 
@@ -290,6 +297,19 @@ class UpgradeDialog : public ::testing::Test {
     QLabel* status = nullptr;
     QProgressBar* progress = nullptr;
 };
+
+// Before anything is sent the operator sees which recorder this is and what
+// it runs now.
+TEST_F(UpgradeDialog, NamesTheRecorderAndItsCurrentFirmware) {
+    QLabel* recorder = find<QLabel>(*dialog, "Recorder");
+    QLabel* current = find<QLabel>(*dialog, "Current firmware");
+    ASSERT_TRUE(recorder && current);
+    EXPECT_EQ(recorder->text(), "Gate (10.0.0.5)");
+    EXPECT_EQ(current->text(), "unknown") << "no session: nothing described";
+    dialog->setCurrentFirmware("3.1.4");
+    EXPECT_EQ(current->text(), "3.1.4");
+    EXPECT_EQ(recorder->textFormat(), Qt::PlainText) << "names are shown as they are";
+}
 
 TEST_F(UpgradeDialog, ClosingWhileWaitingHandsTheWaitToTheMainWindow) {
     upgradeUntilWaiting();

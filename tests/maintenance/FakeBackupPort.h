@@ -23,6 +23,7 @@ class FakeBackupPort : public maintenance::BackupPort {
         if (handler == &h) handler = nullptr;
     }
     bool isBackupConnected() const override { return connected; }
+    ServerSession::LinkProblem backupProblem() const override { return problem; }
     bool sendSearch(uint8_t daylight, uint32_t start, uint32_t end) override {
         std::lock_guard<std::mutex> guard(lock);
         requests.push_back("139 " + std::to_string(daylight) + " " + std::to_string(start) + " " +
@@ -63,6 +64,7 @@ class FakeBackupPort : public maintenance::BackupPort {
     }
 
     bool connected = true;
+    ServerSession::LinkProblem problem;
     bool sendsSucceed = true;
 
   private:

@@ -29,13 +29,25 @@ class RecordingChannel : public maintenance::UpgradeChannel {
     bool send(const uint8_t* bytes, size_t size) override {
         writes.push_back(size);
         if (int(writes.size()) == failSendAt) return false;
+        // An answer that arrives while this write is under way: the rest of
+        // it does not go out.
+        if (int(writes.size()) == answerDuringSend) {
+            answer = true;
+            stream.insert(stream.end(), bytes, bytes + size / 2);
+            return false;
+        }
         stream.insert(stream.end(), bytes, bytes + size);
+        if (int(writes.size()) == answerAfterSend) answer = true;
         return true;
     }
     void abandon() override { events.push_back("abandon"); }
     void end() override { events.push_back("end"); }
+    bool answered() const override { return answer; }
 
     bool connected = true;
+    int answerAfterSend = 0;   // the recorder answers after the Nth write
+    int answerDuringSend = 0;  // ... or while the Nth write goes out
+    bool answer = false;
     bool announceSucceeds = true;
     int failSendAt = 0;
     std::vector<std::string> events;
@@ -85,6 +97,37 @@ TEST(Upgrade, A250000ByteFileGoesOutInThreeWritesWithProgress40_81_100) {
     EXPECT_EQ(seen.statuses, std::vector<std::string>{"Transfer " + firmware + " file..."});
     EXPECT_EQ(std::string(channel.stream.begin(), channel.stream.end()),
               veyra_test::readFile(firmware));
+}
+
+// The recorder answers early (it found the firmware bad): nothing more goes
+// out, the kernel least of all, and the connection stays (no abandon).
+TEST(Upgrade, AnAnswerDuringTheTransferStopsItAtOnce) {
+    TempDir dir;
+    const std::string firmware = makeFile(dir, "fw.bin", 500000, 7);
+    const std::string kernel = makeFile(dir, "k.bin", 300000, 9);
+    struct Case {
+        const char* name;
+        int after, during;
+        size_t firmwareBytes;
+    };
+    const Case cases[] = {
+        {"between two writes", 1, 0, 102400},
+        {"inside a write", 0, 2, 102400 + 51200},
+        {"during the last firmware write", 0, 5, 4 * 102400 + 90400 / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingChannel channel;
+        channel.answerAfterSend = c.after;
+        channel.answerDuringSend = c.during;
+        Seen seen;
+        EXPECT_EQ(FirmwareUpgrade::run({kernel, firmware}, channel, seen), Result::Answered);
+        EXPECT_EQ(channel.events,
+                  (std::vector<std::string>{"begin", "announce 500000 300000 0", "end"}));
+        EXPECT_EQ(channel.stream.size(), c.firmwareBytes) << "not a kernel byte";
+        for (const std::string& status : seen.statuses)
+            EXPECT_EQ(status.find(kernel), std::string::npos) << status;
+    }
 }
 
 TEST(Upgrade, AKernelAloneIsAnnouncedSecondWithZerosAround) {

@@ -95,17 +95,22 @@ class Reports : public NetworkBackup::Observer {
     bool ended_ = false;
 };
 
+// The simulator's Admin account as the entry "Gate".
+ServerSession::Settings gateAt(int port) {
+    ServerSession::Settings s;
+    s.name = "Gate";
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.userName = "Admin";
+    s.password = "00000000";
+    return s;
+}
+
 class Maintenance : public ::testing::Test {
   protected:
     void connect(const std::string& scenario) {
         ASSERT_TRUE(sim.start({}, scenario));
-        ServerSession::Settings s;
-        s.name = "Gate";
-        s.host = "127.0.0.1";
-        s.port = sim.port();
-        s.userName = "Admin";
-        s.password = "00000000";
-        ASSERT_TRUE(session.connectServer(s));
+        ASSERT_TRUE(session.connectServer(gateAt(sim.port())));
         ASSERT_TRUE(listener.waitFor([&] {
             return session.isLoggedIn(ServerSession::Link::Backup) && listener.saw("configuration");
         }));
@@ -162,7 +167,8 @@ TEST_F(Maintenance, ACutInTheMiddleOfAFileIsReportedAndNothingLooksWhole) {
     const std::vector<protocol::BackupEntry> files = {{3, 12, 0, 0, 1048576},
                                                       {3, 13, 0, 0, 1048576}};
     ASSERT_TRUE(backup().start(files, dir.path()));
-    ASSERT_TRUE(reports.waitFor("Failed to receive data"));
+    const std::string cut = "Failed to receive data: the recorder closed the connection";
+    ASSERT_TRUE(reports.waitFor(cut)) << testing::PrintToString(reports.texts());
     EXPECT_TRUE(reports.waitEnded());
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat")));
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.idx")));
@@ -171,7 +177,51 @@ TEST_F(Maintenance, ACutInTheMiddleOfAFileIsReportedAndNothingLooksWhole) {
     EXPECT_GT(partial.size(), 400000u);
     EXPECT_LE(partial.size(), 500000u);
     EXPECT_TRUE(partial == expectedPart(1, 3, 12, partial.size()));
-    EXPECT_EQ(reports.texts(), std::vector<std::string>{"Failed to receive data"});
+    EXPECT_EQ(reports.texts(), std::vector<std::string>{cut});
+}
+
+// The backup connection a recorder refuses, or drops in the middle of a
+// list: the dialog's job says so with the cause, and the end of backup (143)
+// still goes out and is answered.
+TEST_F(Maintenance, ARefusedOrDroppedBackupConnectionIsSaidAndTheEndOfBackupStillGoesOut) {
+    struct Case {
+        const char* scenario;
+        bool loggedIn;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"[BACKUP]\nrefuseLogin = 2\n", false, "Failed to login"},
+        {"[FAULTS]\nbackup.cutAfter = 1\n", true,
+         "Failed to receive: the recorder closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        e2e::SimulatorProcess recorder;
+        ASSERT_TRUE(recorder.start({}, c.scenario));
+        Listener notes;
+        ServerSession gate(notes);
+        maintenance::SessionBackupPort gatePort(gate);
+        Reports seen;
+        NetworkBackup job(gatePort, "Gate", seen);
+        ASSERT_TRUE(job.attach());
+        ASSERT_TRUE(gate.connectServer(gateAt(recorder.port())));
+        ASSERT_TRUE(notes.waitFor([&] {
+            return notes.saw("configuration") &&
+                   (gate.isLoggedIn(ServerSession::Link::Backup) ||
+                    !gate.linkProblem(ServerSession::Link::Backup).cause.empty());
+        }));
+        EXPECT_EQ(gate.isLoggedIn(ServerSession::Link::Backup), c.loggedIn);
+        job.search(false, 0, UINT32_MAX);
+        EXPECT_TRUE(seen.waitFor(c.report, 10000)) << testing::PrintToString(seen.texts());
+        job.detach();
+        job.end();
+        EXPECT_TRUE(notes.waitFor([&] {
+            for (const auto& e : recorder.journal("command", "out"))
+                if (e.type == 144) return true;
+            return false;
+        })) << "143 answered by 144";
+        gate.disconnectAll();
+    }
 }
 
 TEST_F(Maintenance, ABusyRecorderEndsTheRequestWithItsText) {

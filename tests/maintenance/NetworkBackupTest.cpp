@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -135,11 +136,11 @@ TEST_F(Backup, PendingFilesAreFetchedOneAfterTheOtherThenBackupDone) {
     ASSERT_EQ(seen.saved.size(), 2u);
     EXPECT_EQ(seen.saved[1], "13 " + dir.file("Gate-0003-00000013.dat") + " " +
                                  dir.file("Gate-0003-00000013.idx"));
-    // Progress only when a share changes, rising to 100, then back to 0.
+    // Progress only when a share changes, rising to 100 and staying there
+    // beside "Backup done.".
     ASSERT_FALSE(seen.overall.empty());
-    EXPECT_EQ(seen.overall.back(), 0);
-    EXPECT_EQ(seen.overall[seen.overall.size() - 2], 100);
-    for (size_t i = 1; i + 1 < seen.overall.size(); ++i)
+    EXPECT_EQ(seen.overall.back(), 100);
+    for (size_t i = 1; i < seen.overall.size(); ++i)
         EXPECT_GE(seen.overall[i], seen.overall[i - 1]);
 }
 
@@ -161,7 +162,7 @@ TEST_F(Backup, ACutFileKeepsItsBytesOnlyUnderAPartialName) {
     link().onBackupData(data.data(), 4096, 3, 12);
     link().onBackupData(data.data() + 4096, 4096, 3, 12);
     link().onBackupReport("Failed to receive data");
-    link().onBackupEnded();
+    link().onBackupEnded("the recorder closed the connection");
     EXPECT_EQ(seen.reports, std::vector<std::string>{"Failed to receive data"})
         << "the end of the connection adds no second report";
     EXPECT_EQ(seen.ended, 1);
@@ -174,8 +175,9 @@ TEST_F(Backup, ACutFileKeepsItsBytesOnlyUnderAPartialName) {
 TEST_F(Backup, AConnectionThatEndsSilentlyMidFileIsReported) {
     ASSERT_TRUE(job.start({{3, 12, 0, 0, 20000}}, dir.path()));
     link().onBackupFileBegin({0, 3, 12, 20000, 16});
-    link().onBackupEnded();
-    EXPECT_EQ(seen.reports, std::vector<std::string>{"Failed to receive"});
+    link().onBackupEnded("the recorder closed the connection");
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"Failed to receive: the recorder closed the connection"});
     EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat")));
 }
 
@@ -188,19 +190,53 @@ TEST_F(Backup, AnAnswerForAnotherFileIsNotWrittenIntoThisOne) {
     EXPECT_EQ(seen.reports, std::vector<std::string>{"Backup done."});
 }
 
-TEST_F(Backup, AFileThatCannotBeCreatedIsReportedWithItsPath) {
+TEST_F(Backup, AFileThatCannotBeCreatedIsReportedWithItsPathAndWhy) {
     ASSERT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.file("gone")));
-    EXPECT_EQ(seen.reports, std::vector<std::string>{"[" + dir.file("gone/Gate-0003-00000012.dat") +
-                                                     "] Can not create the backup data file."});
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"[" + dir.file("gone/Gate-0003-00000012.dat") +
+                                       "] Can not create the backup data file. (No such file or "
+                                       "directory)"});
     EXPECT_TRUE(port.sent().empty());
 }
 
-TEST_F(Backup, WithoutABackupConnectionNothingIsAskedFor) {
-    port.connected = false;
-    EXPECT_FALSE(job.search(false, 0, 1));
-    EXPECT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+// A link under a backup file's name (here at the index part, pointing at a
+// file of the user's) is neither written through nor moved: the backup is
+// refused before anything is asked for, and the data part it began is gone.
+TEST_F(Backup, ALinkUnderABackupFileNameIsRefusedAndLeftAsItIs) {
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("Gate-0003-00000012.idx").c_str()), 0);
+    ASSERT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+    EXPECT_EQ(seen.reports,
+              std::vector<std::string>{"[" + dir.file("Gate-0003-00000012.idx") +
+                                       "] Can not create the backup data file. (it is a symbolic "
+                                       "link)"});
     EXPECT_TRUE(port.sent().empty());
-    EXPECT_EQ(seen.reports.size(), 2u);
+    EXPECT_EQ(readFile(dir.file("precious")), "mine");
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file("Gate-0003-00000012.idx").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(exists(dir.file("Gate-0003-00000012.dat.part")));
+}
+
+// The user learns why: a refused login in the recorder's own words, any
+// other cause after the plain statement.
+TEST_F(Backup, WithoutABackupConnectionNothingIsAskedForAndTheCauseIsSaid) {
+    port.connected = false;
+    const std::pair<ServerSession::LinkProblem, std::string> cases[] = {
+        {{true, "the recorder refused the login"}, "Failed to login"},
+        {{false, "nothing answers on port 5004 of 127.0.0.1 (Connection refused)"},
+         "The backup connection is not open: nothing answers on port 5004 of 127.0.0.1 "
+         "(Connection refused)"},
+        {{false, ""}, "The backup connection is not open."},
+    };
+    for (const auto& [problem, text] : cases) {
+        port.problem = problem;
+        seen.reports.clear();
+        EXPECT_FALSE(job.search(false, 0, 1));
+        EXPECT_FALSE(job.start({{3, 12, 0, 0, 3}}, dir.path()));
+        EXPECT_EQ(seen.reports, (std::vector<std::string>{text, text}));
+    }
+    EXPECT_TRUE(port.sent().empty());
 }
 
 TEST_F(Backup, EndDropsThePendingFilesAndSendsTheEndOfBackup) {

@@ -92,6 +92,29 @@ TEST(UpgradeFlow, AResultDuringTheLastBytesIsAppliedWhenTheTransferEnds) {
     EXPECT_EQ(flow.close(), UpgradeFlow::kSucceeded);
 }
 
+// An answer that stopped the transfer early is the result, whichever of the
+// two reaches the dialog first: a failure offers "Restart".
+TEST(UpgradeFlow, AnEarlyAnswerEndsTheTransferWithItsResult) {
+    for (bool resultFirst : {true, false}) {
+        SCOPED_TRACE(resultFirst ? "result first" : "transfer's end first");
+        UpgradeFlow flow("Gate");
+        flow.transferStarted();
+        std::string message;
+        if (resultFirst) {
+            EXPECT_FALSE(flow.result(0).progress.has_value());
+            flow.transferEnded(Result::Answered, &message);
+        } else {
+            flow.transferEnded(Result::Answered, &message);
+            EXPECT_EQ(flow.result(0).progress, 0);
+        }
+        EXPECT_TRUE(message.empty());
+        EXPECT_EQ(flow.phase(), UpgradeFlow::Phase::Failed);
+        EXPECT_EQ(flow.startCaption(), "Restart");
+        EXPECT_TRUE(flow.startEnabled());
+        EXPECT_FALSE(flow.animating());
+    }
+}
+
 // What the worker hands to the user-interface thread, in order.
 class Posted {
   public:

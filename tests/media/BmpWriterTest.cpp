@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -69,6 +70,17 @@ TEST(BmpWriterTest, IdentifyReadsTheFileWithItsSizeAndColours) {
             {"/usr/bin/convert", path, "-format", "%[pixel:p{0,0}] %[pixel:p{0,2}]", "info:"});
         EXPECT_EQ(top.out, "srgb(0,0,255) srgb(255,0,0)") << bpp << " " << top.err;
     }
+}
+
+TEST(BmpWriterTest, ASnapshotNameThatIsALinkIsRefusedWithItsReason) {
+    veyra_test::TempDir dir;
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("shot.bmp").c_str()), 0);
+    const uint8_t pixels[4 * 2 * 2] = {};
+    std::string why;
+    EXPECT_FALSE(media::saveBmp(dir.file("shot.bmp"), pixels, 2, 2, 32, 8, &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_EQ(veyra_test::readFile(dir.file("precious")), "mine");
 }
 
 }  // namespace

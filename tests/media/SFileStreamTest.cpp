@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "AviTestHelpers.h"
@@ -96,6 +99,21 @@ TEST(SFileStreamTest, OpenModesAndFailures) {
     EXPECT_EQ(f.size(), 12);
     ASSERT_TRUE(f.open(dir.file("old"), SStream::OpenMode::kCreate));
     EXPECT_EQ(f.size(), 0) << "create truncates";
+}
+
+// A recording's name that is a link (or a pipe) is refused before anything
+// is opened: nothing is written through it, nothing waits for a reader.
+TEST(SFileStreamTest, ARecordingNeverGoesThroughALinkNorIntoAPipe) {
+    veyra_test::TempDir dir;
+    ASSERT_TRUE(veyra_test::writeFile(dir.file("precious"), "mine"));
+    ASSERT_EQ(symlink(dir.file("precious").c_str(), dir.file("rec.avi").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.avi").c_str(), 0600), 0);
+    SFileStream f;
+    EXPECT_FALSE(f.open(dir.file("rec.avi"), SStream::OpenMode::kCreate));
+    EXPECT_EQ(f.lastError(), ELOOP);
+    EXPECT_FALSE(f.open(dir.file("pipe.avi"), SStream::OpenMode::kCreate));
+    EXPECT_EQ(f.lastError(), ENODEV);
+    EXPECT_EQ(veyra_test::readFile(dir.file("precious")), "mine");
 }
 
 }  // namespace

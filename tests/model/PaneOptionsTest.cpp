@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "model/PaneOptions.h"
 #include "support/TempDir.h"
@@ -95,17 +97,52 @@ TEST(PaneOptionsTest, SomethingThatIsNoFileIsUnreadableNotMissing) {
         << "defaults must not be written over it";
 }
 
+// A file its user may not read (root reads anything: the check runs in a
+// child that has given that up).
 TEST(PaneOptionsTest, AnUnreadableFileIsReportedAndKept) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     veyra_test::TempDir dir;
     const std::string path = dir.file("options.ini");
     ASSERT_TRUE(veyra_test::writeFile(path, "[Pane]\nShowEvent = No\n"));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    PaneOptions o;
-    EXPECT_EQ(o.load(path), PaneOptions::LoadResult::kUnreadable);
-    EXPECT_TRUE(o.showEvent) << "the defaults stand";
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        PaneOptions o;
+        std::string why;
+        if (o.load(path, &why) != PaneOptions::LoadResult::kUnreadable) _exit(4);
+        if (why != "Permission denied" || !o.showEvent) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(dir.path().c_str(), 0700);
     chmod(path.c_str(), 0600);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "4: read, 5: the reason or the defaults are wrong";
     EXPECT_EQ(veyra_test::readFile(path), "[Pane]\nShowEvent = No\n");
+}
+
+TEST(PaneOptionsTest, AFileFarTooLargeOrALinkIsKeptAsItIs) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("options.ini");
+    ASSERT_TRUE(veyra_test::writeFile(path, std::string(100 * 1024, '#')));
+    PaneOptions o;
+    std::string why;
+    EXPECT_EQ(o.load(path, &why), PaneOptions::LoadResult::kUnreadable);
+    EXPECT_EQ(why, "it is too large");
+
+    const std::string target = dir.file("shared-options.ini");
+    ASSERT_TRUE(veyra_test::writeFile(target, "[Pane]\nShowEvent = No\n"));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    PaneOptions linked;
+    EXPECT_EQ(linked.load(path, &why), PaneOptions::LoadResult::kLoaded) << "read through it";
+    EXPECT_FALSE(linked.showEvent);
+    EXPECT_FALSE(linked.save(path, &why));
+    EXPECT_EQ(why, "it is a symbolic link");
+    EXPECT_EQ(veyra_test::readFile(target), "[Pane]\nShowEvent = No\n");
 }
 
 TEST(PaneOptionsTest, AFailedSaveKeepsTheOldFile) {

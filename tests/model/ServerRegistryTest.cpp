@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,7 +138,7 @@ TEST(ServerRegistryTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     report = {};
     Registry::load(folder, &report);
     EXPECT_FALSE(report.readable);
-    EXPECT_NE(report.error.find("Is a directory"), std::string::npos) << report.error;
+    EXPECT_NE(report.error.find("it is a folder"), std::string::npos) << report.error;
     EXPECT_FALSE(Registry::save(folder, {}, &error));
 
     // A file its user may not read (root reads anything: the check runs in a
@@ -182,6 +183,83 @@ TEST(ServerRegistryTest, RecordsThatWouldNotReadBackAreRefusedAndTheOldFileKept)
         EXPECT_FALSE(Registry::save(path, {good[0], b})) << b.name;
         EXPECT_EQ(veyra_test::readFile(path), before);
     }
+}
+
+// serverList.ini as a link (a user who keeps it elsewhere, or someone who
+// pointed it at another file): read, but a save is refused with the reason
+// and neither the link nor its target changes.
+TEST(ServerRegistryTest, ALinkIsReadButNeverWrittenThrough) {
+    veyra_test::TempDir dir;
+    const std::string target = dir.file("elsewhere.ini");
+    const std::string path = dir.file("serverList.ini");
+    ASSERT_TRUE(Registry::save(target, {{"Gate", "10.0.0.5", 5000, "admin", "pw", false}}));
+    const std::string before = veyra_test::readFile(target);
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    Registry::LoadReport report;
+    ASSERT_EQ(Registry::load(path, &report).size(), 1u);
+    EXPECT_TRUE(report.readable);
+    std::string error;
+    EXPECT_FALSE(Registry::save(path, {{"Gate", "10.0.0.9", 5000, "admin", "pw", false}}, &error));
+    EXPECT_EQ(error, "Failed to save " + path + ": it is a symbolic link (it is left as it is)");
+    EXPECT_EQ(veyra_test::readFile(target), before);
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(ServerRegistryTest, AFileFarLargerThanAnyListIsNotReadAndKept) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    std::string junk(5 * 1000 * 1000, 'x');
+    for (size_t i = 0; i < junk.size(); i += 61) junk[i] = '\n';
+    ASSERT_TRUE(veyra_test::writeFile(path, junk));
+    Registry::LoadReport report;
+    EXPECT_TRUE(Registry::load(path, &report).empty());
+    EXPECT_FALSE(report.readable);
+    EXPECT_EQ(report.error, "Cannot read '" + path +
+                                "': it is 5.0 MB, larger than any server list can be (at most "
+                                "4 MiB); it is kept as it is");
+    EXPECT_FALSE(Registry::save(path, {}));
+    EXPECT_TRUE(veyra_test::readFile(path) == junk);
+}
+
+// Junk in the file: the entries that cannot be servers are named in a short
+// box, escaped so that no control character or broken UTF-8 reaches it.
+TEST(ServerRegistryTest, EntriesThatAreNoServersAreShownEscapedAndCapped) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    std::string text = "[Gate]\nip = 10.0.0.5\nusername = admin\n";
+    for (int i = 0; i < 25; ++i)
+        text += "[\x1B[2J\xFF\xFEjunk " + std::to_string(i) + std::string(80, '#') + "]\n";
+    ASSERT_TRUE(veyra_test::writeFile(path, text));
+    Registry::LoadReport report;
+    ASSERT_EQ(Registry::load(path, &report).size(), 1u);
+    ASSERT_EQ(report.skipped.size(), 25u);
+    const std::string shown = Registry::skippedText(report.skipped);
+    size_t lines = 1;
+    for (char c : shown) lines += c == '\n';
+    EXPECT_EQ(lines, 11u) << "ten entries and the count of the rest";
+    EXPECT_NE(shown.find("\\x1B[2J\\xFF\\xFEjunk 0"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("... (no address)"), std::string::npos) << "names end after 40 characters";
+    EXPECT_NE(shown.find("... and 15 more"), std::string::npos);
+    for (unsigned char c : shown) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+}
+
+// A save cut short leaves "serverList.ini.XXXXXX" with enciphered
+// passwords; the next start's load removes it.
+TEST(ServerRegistryTest, TheTemporaryFileOfASaveCutShortIsRemovedByTheNextLoad) {
+    veyra_test::TempDir dir;
+    const std::string path = dir.file("serverList.ini");
+    ASSERT_TRUE(Registry::save(path, {{"Gate", "h", 5000, "u", "secret", false}}));
+    const std::string stale = path + ".k3Jd9Q";
+    ASSERT_TRUE(veyra_test::writeFile(stale, veyra_test::readFile(path)));
+    struct timeval times[2] {};
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(utimes(stale.c_str(), times), 0);
+    EXPECT_EQ(Registry::load(path).size(), 1u);
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "RecordingClients.h"
+#include "foundation/TcpServer.h"
 #include "protocol/BackupSocketClient.h"
 
 namespace protocol_test {
@@ -216,7 +217,8 @@ TEST_F(BackupConnection, APartThatStallsTwoSecondsIsReportedAndEndsTheConnection
     putBytes(first, pattern(5000, 6));
     ASSERT_TRUE(peer.send(first));
     const auto sent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(client.log.waitFor("report:Failed to receive data", 6000));
+    ASSERT_TRUE(client.log.waitFor(
+        "report:Failed to receive data: a message did not arrive whole within 2 seconds", 6000));
     EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1900));
     EXPECT_TRUE(client.log.waitFor("ended"));
     EXPECT_EQ(client.log.count("done 1-1"), 0);
@@ -234,11 +236,13 @@ TEST_F(BackupConnection, CutsAndImpossibleCountsAreReportedAndEndIt) {
     putBytes(cutIndex, {1, 2, 3, 4, 5, 6});
     Bytes cutList = listAnswer(0, 3, {{1, 2, 3, 4, 5}});
     cutList.resize(cutList.size() + 10);
+    const std::string closed = ": the recorder closed the connection";
     const Case cases[] = {
-        {"cut in the index part", cutIndex, "Failed to receive idx", true},
-        {"cut in an entry", cutList, "Failed to receive", true},
-        {"cut in a file header", {142, 0, 0, 0, 0, 0}, "Failed to receive", true},
-        {"a count beyond capacity", listAnswer(0, 0xFFFFFFFF, {}), "Failed to receive", false},
+        {"cut in the index part", cutIndex, "Failed to receive idx" + closed, true},
+        {"cut in an entry", cutList, "Failed to receive" + closed, true},
+        {"cut in a file header", {142, 0, 0, 0, 0, 0}, "Failed to receive" + closed, true},
+        {"a count beyond capacity", listAnswer(0, 0xFFFFFFFF, {}),
+         "Failed to receive: the recorder announced 4294967295 files, more than 100000", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +267,76 @@ TEST_F(BackupConnection, ARefusedLoginReportsFailedToLogin) {
     connect(false);
     EXPECT_TRUE(client.log.waitFor("report:Failed to login"));
     EXPECT_TRUE(client.log.waitFor("ended"));
+    EXPECT_TRUE(client.loginRefused());
+    EXPECT_EQ(client.endCause(), "the recorder refused the login");
+}
+
+// The ways a backup connection can fail before it is of any use: each ends
+// within the 2-second limit of this connection and leaves its cause.
+using Clock = std::chrono::steady_clock;
+
+// The client connected to the peer, which has read its login.
+void connectTo(ScriptedPeer& peer, RecordingBackupClient& client) {
+    ASSERT_TRUE(client.connect("127.0.0.1", peer.port(), "viewer", "pw", kLoginId));
+    ASSERT_TRUE(peer.accept());
+    peer.read(46);
+}
+
+TEST(BackupConnectionStart, NothingListeningFailsAtOnceWithTheCause) {
+    int port;
+    {
+        Zu::TcpServer gone;
+        ASSERT_EQ(gone.listen("127.0.0.1", 0), 0);
+        port = gone.port();
+    }
+    RecordingBackupClient client;
+    const auto began = Clock::now();
+    EXPECT_FALSE(client.connect("127.0.0.1", port, "viewer", "pw", kLoginId));
+    EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(1000));
+    EXPECT_EQ(client.endCause(), "nothing answers on port " + std::to_string(port) +
+                                     " of 127.0.0.1 (Connection refused)");
+}
+
+TEST(BackupConnectionStart, AConnectWithoutAnswerEndsAfterTwoSeconds) {
+    // A backlog of 0 holds one connection; the third connect gets no answer.
+    Zu::TcpServer full;
+    ASSERT_EQ(full.listen("127.0.0.1", 0, 0), 0);
+    RecordingBackupClient first, second, third;
+    first.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
+    second.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId);
+    const auto began = Clock::now();
+    if (third.connect("127.0.0.1", full.port(), "viewer", "pw", kLoginId))
+        GTEST_SKIP() << "this kernel accepted a connection beyond the backlog";
+    const auto took = Clock::now() - began;
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::milliseconds(3500)) << "the 2-second connect limit";
+    EXPECT_EQ(third.endCause(),
+              "no answer from port " + std::to_string(full.port()) + " of 127.0.0.1 within 2 seconds");
+}
+
+TEST(BackupConnectionStart, AnUnansweredLoginOrAnUnknownMessageEndsItWithItsCause) {
+    {
+        SCOPED_TRACE("a login that is never answered");
+        ScriptedPeer peer;
+        RecordingBackupClient client;
+        connectTo(peer, client);
+        const auto began = Clock::now();
+        ASSERT_TRUE(client.log.waitFor("ended", 5000));
+        EXPECT_LT(Clock::now() - began, std::chrono::milliseconds(3500));
+        EXPECT_EQ(client.endCause(), "the recorder did not answer the login within 2 seconds");
+        EXPECT_FALSE(client.loginRefused());
+        EXPECT_TRUE(peer.waitClosed());
+    }
+    {
+        SCOPED_TRACE("an unknown message after the login");
+        ScriptedPeer peer;
+        RecordingBackupClient client;
+        connectTo(peer, client);
+        ASSERT_TRUE(peer.send(loginResultMessage(true)));
+        ASSERT_TRUE(peer.send({77, 0}));
+        ASSERT_TRUE(client.log.waitFor("ended"));
+        EXPECT_EQ(client.endCause(), "the recorder sent a message of unknown type 77");
+    }
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(ServerSessionCounts, AnUnsupportedModelKeepsTheEarlierCounts) {
     ASSERT_TRUE(peer.send(serverInfoMessage(10)));
     EXPECT_EQ(peer.read(2), (Bytes{5, 0})) << "the connection goes on";
     ASSERT_TRUE(notes.waitFor(2, 1));
-    EXPECT_EQ(notes.reports(), std::vector<std::string>{"Unsupported Model 10"});
+    EXPECT_EQ(notes.reports(), std::vector<std::string>{"[DVR-SIM] Unsupported Model 10"})
+        << "the recorder is named";
     EXPECT_EQ(session.serverInfo().modelCode, 10u);
     const protocol::ModelCounts kept = session.counts();
     EXPECT_TRUE(kept.known);

@@ -20,6 +20,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
+#include "model/SetupLibraryChoice.h"
 #include "shell/RemoteSetup.h"
 #include "shell/ServerCommands.h"
 #include "support/qt/QtTestSupport.h"
@@ -331,18 +332,22 @@ TEST_F(RemoteSetupTest, AnUpgradingServerOrAMissingLibraryStopsBeforeAnythingRun
     EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("This server is upgrading.")});
     controller().upgrading.remove("127.0.0.1");
 
-    // The program's folder has no setup/: a library of that name in the
-    // current folder is not used instead.
+    // Neither the program's setup/ nor the install layout's folder has the
+    // library: one of that name in the current folder is not used instead,
+    // and the message names where the install puts it.
     veyra_test::TempDir empty;
-    setup_->setProgramFolder(QString::fromStdString(empty.path()));
+    const std::string bin = empty.file("bin");
+    fs::create_directories(bin);
+    setup_->setProgramFolder(QString::fromStdString(bin));
     const fs::path before = fs::current_path();
     fs::current_path(program_.path());
     prompt_.texts.clear();
     runSetup(id);
     fs::current_path(before);
-    EXPECT_EQ(prompt_.texts,
-              QStringList{QStringLiteral("Failed to load %1")
-                              .arg(QString::fromStdString(empty.file("setup/kelp2.so")))});
+    const fs::path expected =
+        (fs::path(bin) / model::SetupLibraryChoice::installedFolder() / "kelp2.so").lexically_normal();
+    EXPECT_EQ(prompt_.texts, QStringList{QStringLiteral("Failed to load %1")
+                                             .arg(QString::fromStdString(expected.string()))});
     EXPECT_FALSE(fs::exists(record_)) << "nothing of a library ran";
     EXPECT_TRUE(leftoverFiles().empty());
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,29 +43,61 @@ std::vector<std::string> filesIn(const std::string& folder) {
 TEST(SetupLibraryChoice, ModelsOneToThreeUseKelpFourToNineKelp2OthersNone) {
     const struct {
         uint32_t model;
-        const char* path;
-    } cases[] = {{1, "setup/kelp.so"},
-                 {2, "setup/kelp.so"},
-                 {3, "setup/kelp.so"},
-                 {4, "setup/kelp2.so"},
-                 {5, "setup/kelp2.so"},
-                 {9, "setup/kelp2.so"},
-                 {0, ""},
-                 {10, ""},
+        const char* name;
+    } cases[] = {{1, "kelp.so"},  {2, "kelp.so"}, {3, "kelp.so"}, {4, "kelp2.so"},
+                 {5, "kelp2.so"}, {9, "kelp2.so"}, {0, ""},       {10, ""},
                  {0xFFFFFFFFu, ""}};
     for (const auto& c : cases)
-        EXPECT_EQ(SetupLibraryChoice::relativePath(c.model), c.path) << c.model;
+        EXPECT_EQ(SetupLibraryChoice::fileName(c.model), c.name) << c.model;
 }
 
-TEST(SetupLibraryChoice, PathIsUnderTheProgramsFolderAndNeverRelative) {
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin", 2),
-              "/opt/veyra/bin/setup/kelp.so");
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin/", 5),
-              "/opt/veyra/bin/setup/kelp2.so");
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("/", 5), "/setup/kelp2.so");
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("bin", 2), "") << "a relative folder is refused";
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("", 2), "");
-    EXPECT_EQ(SetupLibraryChoice::absolutePath("/opt/veyra/bin", 10), "");
+TEST(SetupLibraryChoice, TheInstallLayoutsFolderComesFirstThenSetupBesideTheProgram) {
+    using Folders = std::vector<std::string>;
+    const struct {
+        const char* program;
+        const char* installed;
+        Folders folders;
+    } cases[] = {
+        {"/usr/bin", "../lib/x86_64-linux-gnu/veyra/setup",
+         {"/usr/lib/x86_64-linux-gnu/veyra/setup", "/usr/bin/setup"}},
+        {"/opt/veyra/bin/", "../lib/veyra/setup", {"/opt/veyra/lib/veyra/setup", "/opt/veyra/bin/setup"}},
+        {"/usr/bin", "/srv/veyra/setup", {"/srv/veyra/setup", "/usr/bin/setup"}},
+        {"/", "../lib/veyra/setup", {"/lib/veyra/setup", "/setup"}},
+        {"/x/bin", "setup", {"/x/bin/setup"}},
+        {"/x/bin", "", {"/x/bin/setup"}},
+        // Never the current folder: a relative program folder gives nothing.
+        {"bin", "../lib/veyra/setup", {}},
+        {"", "../lib/veyra/setup", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SetupLibraryChoice::searchFolders(c.program, c.installed), c.folders)
+            << c.program << " + " << c.installed;
+}
+
+TEST(SetupLibraryChoice, TheFirstFolderThatHasTheLibraryWinsElseTheInstalledPathIsNamed) {
+    const std::string installed = "/usr/lib/x86_64-linux-gnu/veyra/setup/";
+    const std::string beside = "/usr/bin/setup/";
+    const struct {
+        std::vector<std::string> present;
+        uint32_t model;
+        std::string expected;
+    } cases[] = {
+        {{beside + "kelp.so"}, 2, beside + "kelp.so"},
+        {{installed + "kelp.so", beside + "kelp.so"}, 2, installed + "kelp.so"},
+        {{installed + "kelp.so"}, 5, installed + "kelp2.so"},
+        {{}, 5, installed + "kelp2.so"},
+        {{beside + "kelp.so"}, 10, ""},
+    };
+    for (const auto& c : cases) {
+        const auto exists = [&c](const std::string& path) {
+            return std::find(c.present.begin(), c.present.end(), path) != c.present.end();
+        };
+        EXPECT_EQ(SetupLibraryChoice::locate("/usr/bin", c.model, exists,
+                                             "../lib/x86_64-linux-gnu/veyra/setup"),
+                  c.expected)
+            << c.model;
+    }
+    EXPECT_EQ(SetupLibraryChoice::locate("bin", 2, [](const std::string&) { return true; }), "");
 }
 
 TEST(SetupArguments, TakeTheEntrysLoginAndTheDescriptionsModelVariantAndDeviceWord) {

@@ -132,6 +132,54 @@ TEST_F(MainFrameTest, OptionsFileWrittenWhenMissingKeptAndToldWhenUnreadable) {
     EXPECT_TRUE(prompt_.texts.front().contains(QStringLiteral("cannot be read")));
 }
 
+// options.ini and serverList.ini as links (to a copy of a file elsewhere)
+// and as files far too large: nothing is written through or over them, and
+// each is said once, with why, when it matters.
+TEST_F(MainFrameTest, SettingsFilesThatAreLinksOrFarTooLargeAreKept) {
+    const std::string options = folders_.dataFile("options.ini");
+    const std::string servers = folders_.dataFile("serverList.ini");
+    const std::string elsewhere = folders_.dataFile("elsewhere.txt");
+    ASSERT_TRUE(veyra_test::writeFile(elsewhere, "[Pane]\nShowCameraName = Yes\n"));
+    ASSERT_EQ(::symlink(elsewhere.c_str(), options.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), servers.c_str()), 0);
+    {
+        auto frame = makeFrame();
+        EXPECT_TRUE(prompt_.texts.isEmpty()) << "read through: nothing to say yet";
+        frame->action(QStringLiteral("CaptionName"))->trigger();
+        EXPECT_TRUE(prompt_.has(QStringLiteral("Failed to save '%1': it is a symbolic link")
+                                    .arg(QString::fromStdString(options))))
+            << prompt_.texts.join('|').toStdString();
+        EXPECT_TRUE(frame->action(QStringLiteral("CaptionName"))->isChecked()) << "not switched";
+        QString error;
+        EXPECT_LT(frame->controller().addEntry({"Gate", "10.0.0.5", 5000, "admin", "pw", false},
+                                               &error),
+                  0);
+        EXPECT_EQ(error, QStringLiteral("Failed to save %1: it is a symbolic link (it is left as "
+                                        "it is)")
+                             .arg(QString::fromStdString(servers)));
+    }
+    EXPECT_EQ(veyra_test::readFile(elsewhere), "[Pane]\nShowCameraName = Yes\n");
+
+    ASSERT_EQ(::unlink(options.c_str()), 0);
+    ASSERT_EQ(::unlink(servers.c_str()), 0);
+    const std::string big(5 * 1000 * 1000, '#');
+    ASSERT_TRUE(veyra_test::writeFile(options, big));
+    ASSERT_TRUE(veyra_test::writeFile(servers, big));
+    prompt_.texts.clear();
+    auto frame = makeFrame();
+    veyra_qt_test::waitUntil([&] { return prompt_.texts.size() >= 2; }, 2s);
+    const QString all = prompt_.texts.join('|');
+    EXPECT_TRUE(all.contains(QStringLiteral("The options file '%1' cannot be read (it is too large)")
+                                 .arg(QString::fromStdString(options))))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("larger than any server list can be (at most 4 MiB)")))
+        << all.toStdString();
+    frame->action(QStringLiteral("CaptionEvent"))->trigger();
+    EXPECT_TRUE(prompt_.texts.last().contains(QStringLiteral("kept as it is"))) << "not written over";
+    EXPECT_TRUE(veyra_test::readFile(options) == big);
+    EXPECT_TRUE(veyra_test::readFile(servers) == big);
+}
+
 TEST_F(MainFrameTest, StatusBarSaysReadyWhenGivenNoText) {
     auto frame = makeFrame();
     QLabel* status = nullptr;

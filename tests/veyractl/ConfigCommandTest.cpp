@@ -83,7 +83,7 @@ TEST(ConfigCommand, AnIncompleteDocumentIsNotSent) {
     r = runCtl(connectArgs(sim) +
                std::vector<std::string>{"config", "put", "--input", dir.file("missing.ini")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Failed to open '" + dir.file("missing.ini") + "'\n");
+    EXPECT_EQ(r.err, "Failed to open '" + dir.file("missing.ini") + "': No such file or directory\n");
     EXPECT_EQ(uploads(sim), 0);
 }
 

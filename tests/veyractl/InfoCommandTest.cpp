@@ -41,6 +41,20 @@ TEST(InfoCommand, OptionsMayFollowTheSubCommand) {
     EXPECT_EQ(lines(r.out).size(), 9u + 16u);
 }
 
+// A recorder whose model code the client does not know: its cameras and
+// alarms cannot be counted, and the commands that list them say so.
+TEST(InfoCommand, AnUnknownModelCodeFailsInfoAndAlarmWithOneLine) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({}, "[FAULTS]\nmodelCode = 99\n"));
+    for (const char* command : {"info", "alarm"}) {
+        SCOPED_TRACE(command);
+        auto r = runCtl(connectArgs(sim) + std::vector<std::string>{command});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "[DVR-SIM] Unsupported Model 99\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 struct FailureCase {
     const char* name;
     std::vector<std::string> simArgs;
@@ -100,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Admin",
                     "00000000",
                     {},
-                    "Invalid network protocol version"},
+                    "[127.0.0.1] Invalid network protocol version"},
         FailureCase{"SilentAfterDescription",
                     {},
                     "[FAULTS]\ncommand.silenceAfter = 1\ncommand.silenceSeconds = 30\n",

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "CtlRunner.h"
 #include "support/TempDir.h"
@@ -107,7 +109,7 @@ TEST(BackupCommand, ACutOrABusyRecorderFailsWithTheReasonAndNoWholeFile) {
     };
     const Case cases[] = {
         {"[BACKUP]\nsizes = 1048576\ncutFile = 1\ncutAt = 300000\n",
-         "[DVR-SIM] Failed to receive data\n"},
+         "[DVR-SIM] Failed to receive data: the recorder closed the connection\n"},
         {"[BACKUP]\nfileStatus = 2\n", "[DVR-SIM] Server Search Mode\n"},
     };
     for (const Case& c : cases) {
@@ -119,6 +121,62 @@ TEST(BackupCommand, ACutOrABusyRecorderFailsWithTheReasonAndNoWholeFile) {
         EXPECT_EQ(r.exitCode, 1) << c.scenario;
         EXPECT_EQ(r.err, c.error);
         EXPECT_FALSE(exists(dir.file("DVR-SIM-0003-00000012.dat"))) << c.scenario;
+    }
+}
+
+// The simulator journals a request once it has read it, which may be a
+// moment after veyractl has ended.
+bool sawEndOfBackup(const SimulatorProcess& sim) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+        for (const auto& e : sim.journal("command", "in"))
+            if (e.type == 143) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+// A backup connection that is refused, closed, dropped, silent or fed
+// garbage: `list` and `fetch` end at once with one line that names the
+// cause, and the recorder is told that the backup is over (143) all the same.
+TEST(BackupCommand, ABackupConnectionThatFailsEndsAtOnceWithItsCause) {
+    struct Case {
+        const char* name;
+        std::string scenario;
+        std::string cause;  // what the line says after "[DVR-SIM] "
+    };
+    const Case cases[] = {
+        {"login refused", "[BACKUP]\nrefuseLogin = 2\n", "Failed to login"},
+        {"port closed", "[BACKUP]\nlisten = 0\n", "nothing answers on port "},
+        {"dropped after its login", "[FAULTS]\nbackup.closeAfter = 1\n",
+         "the recorder closed the connection"},
+        {"login never answered",
+         "[FAULTS]\nbackup.silenceAfter = 0\nbackup.silenceSeconds = 60\n",
+         "the recorder did not answer the login within 2 seconds"},
+        {"garbage after its login", "[FAULTS]\nbackup.unknownTypeAfter = 1\n",
+         "the recorder sent a message of unknown type 203"},
+        {"an impossible file count", "[FAULTS]\nbackup.oversizeAfter = 1\n",
+         "the recorder announced 4294967295 files, more than 100000"},
+    };
+    for (const Case& c : cases) {
+        for (const char* action : {"list", "fetch"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + action);
+            SimulatorProcess sim;
+            ASSERT_TRUE(sim.start({}, c.scenario));
+            TempDir dir;
+            Args args = connectArgs(sim) + Args{"backup", action};
+            if (std::string(action) == "fetch") args = args + Args{"--id", "3-12", "--output", dir.path()};
+            const auto began = std::chrono::steady_clock::now();
+            auto r = runCtl(args, {}, 40);
+            const auto took = std::chrono::steady_clock::now() - began;
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_LT(took, std::chrono::seconds(10)) << "ends without waiting for a deadline";
+            ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("[DVR-SIM] ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            EXPECT_TRUE(sawEndOfBackup(sim)) << "143 goes out on every ending";
+        }
     }
 }
 
@@ -178,6 +236,31 @@ TEST(UpgradeCommand, SendsTheFilesOnlyWithConfirmationAndReportsTheResult) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].sha256, sha256Of(firmware));
     EXPECT_EQ(parts[1].sha256, sha256Of(kernel));
+}
+
+// The recorder finds the firmware bad early and says so: the transfer stops
+// at once (the command connection is read while the files go out) and not a
+// byte of the kernel follows.
+TEST(UpgradeCommand, AnEarlyFailureStopsTheTransferAndNoKernelByteIsSent) {
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({}, "[GENERAL]\nupgradeResult = 0\n[UPGRADE]\nanswerAfter = 100000\n"));
+    TempDir dir;
+    const size_t firmwareSize = 8u << 20;
+    const std::string firmware = makeFile(dir, "fw.bin", firmwareSize);
+    const std::string kernel = makeFile(dir, "k.bin", 1u << 20);
+    auto r = runCtl(connectArgs(sim) +
+                    Args{"upgrade", "--firmware", firmware, "--kernel", kernel, "--yes"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "'DVR-SIM' upgrade failed.\n");
+    std::vector<e2e::JournalEntry> parts;
+    for (const auto& e : sim.journal("command", "in"))
+        if (e.type == 0) parts.push_back(e);
+    ASSERT_EQ(parts.size(), 2u) << "one line per announced file";
+    EXPECT_EQ(parts[0].status, 1);
+    EXPECT_GE(parts[0].size, 100000);
+    EXPECT_LT(parts[0].size, (long long)firmwareSize) << "the firmware stopped short";
+    EXPECT_EQ(parts[1].status, 2);
+    EXPECT_EQ(parts[1].size, 0) << "no kernel byte after the failure";
 }
 
 TEST(UpgradeCommand, FailuresEndWithTheirText) {

@@ -175,7 +175,7 @@ TEST_F(ServersCommandTest, AFileSizeLimitFailsTheSaveNotTheProgram) {
          "servers", "add", "Late", "--host", "10.0.0.2", "--user", "u", "--password", "p"},
         60);
     EXPECT_EQ(r.exitCode, 1) << "-1: a signal ended it";
-    EXPECT_EQ(r.err, "Failed to save serverList.ini\n");
+    EXPECT_EQ(r.err, "Failed to save serverList.ini: it is too large\n");
     EXPECT_EQ(veyra_test::readFile(file()), before);
 }
 

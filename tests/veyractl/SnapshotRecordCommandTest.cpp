@@ -169,7 +169,9 @@ TEST(SnapshotCommand, CamerasThatCannotGiveAPictureFail) {
     };
     for (const Case& c : {Case{"3", dir.file("a.bmp"), "[DVR-SIM] Camera 3 is disabled"},
                           Case{"9", dir.file("a.bmp"), "[DVR-SIM] has no camera 9"},
-                          Case{"1", dir.file("missing/a.bmp"), "Failed to capture"}}) {
+                          Case{"1", dir.file("missing/a.bmp"),
+                               "Failed to capture '" + dir.file("missing/a.bmp") +
+                                   "': No such file or directory"}}) {
         auto r =
             runCtl(connectArgs(sim) + std::vector<std::string>{"snapshot", "--channel", c.channel,
                                                                "--output", c.output});

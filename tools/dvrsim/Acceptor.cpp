@@ -41,6 +41,9 @@ bool Acceptor::listen(const std::string& host, int port, std::string* error) {
             ok = servers_[size_t(i)].listen(host, base + i) == 0;
         if (ok) {
             basePort_ = base;
+            // A recorder without its backup service: the port was free a
+            // moment ago and nothing answers on it now.
+            if (!recorder_.scenario().backup.listen) servers_[4].close();
             return true;
         }
     }

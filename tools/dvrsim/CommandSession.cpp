@@ -197,10 +197,30 @@ bool CommandSession::handleUpgrade(const std::vector<uint8_t>& m) {
         if (got > 0) return size_t(got);
         return got == -2 ? link_.socket().lostBytes() : 0;  // bytes a time limit dropped
     };
-    if (!upgrade.run(m, receive)) return false;
-    if (!link_.send(
-            msg::oneByte(msg::kUpgradeResult, 0, uint8_t(recorder_.scenario().upgradeResult))))
-        return false;
+    auto result = [this] {
+        return link_.send(
+            msg::oneByte(msg::kUpgradeResult, 0, uint8_t(recorder_.scenario().upgradeResult)));
+    };
+    // After an early answer: what the client still sends, until it has been
+    // quiet for a second.
+    auto drain = [this](uint8_t* buffer, size_t n) -> size_t {
+        if (link_.socket().waitReadable(1000) <= 0) return 0;
+        const int available = link_.socket().bytesAvailable();
+        if (available <= 0) return 0;
+        const unsigned want = unsigned(available) < n ? unsigned(available) : unsigned(n);
+        const int got = link_.socket().recvPacket(buffer, want);
+        return got > 0 ? size_t(got) : 0;
+    };
+    const uint64_t answerAfter = recorder_.scenario().upgrade.answerAfter;
+    switch (upgrade.run(m, receive, answerAfter, result, drain)) {
+        case UpgradeReceiver::Outcome::CutShort:
+            return false;
+        case UpgradeReceiver::Outcome::Answered:
+            return true;  // the result went out early; no restart
+        case UpgradeReceiver::Outcome::Whole:
+            break;
+    }
+    if (!result()) return false;
     if (recorder_.scenario().upgrade.rebootSeconds > 0)
         recorder_.reboot(recorder_.scenario().upgrade.rebootSeconds);
     return true;

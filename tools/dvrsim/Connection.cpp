@@ -136,6 +136,8 @@ std::shared_ptr<SessionGroup> Connection::loginSecondary() {
     const LoginCheck check = recorder_.checkLogin(login.user, login.password, nullptr);
     if (recorder_.options().refuse >= 0) {
         refusal = uint8_t(recorder_.options().refuse);
+    } else if (kind() == ConnKind::Backup && recorder_.scenario().backup.refuseLogin > 0) {
+        refusal = uint8_t(recorder_.scenario().backup.refuseLogin);
     } else if (check == LoginCheck::WrongPassword) {
         refusal = 1;
     } else if (check != LoginCheck::Accepted || !group ||

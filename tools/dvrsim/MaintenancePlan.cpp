@@ -38,6 +38,17 @@ Handler integer(long long min, long long max, uint32_t* out) {
     };
 }
 
+Handler flag(bool* out) {
+    return [=](const std::string& v, std::string* expected) {
+        if (v == "0" || v == "1") {
+            *out = v == "1";
+            return true;
+        }
+        *expected = "0 or 1";
+        return false;
+    };
+}
+
 Handler seconds(double min, double max, bool minIncluded, bool maxIncluded, double* out) {
     return [=](const std::string& v, std::string* expected) {
         double d = 0;
@@ -112,12 +123,17 @@ bool readBackupPlan(const Zu::IniFile& ini, BackupPlan* p, std::string* error) {
                    {"stallSeconds", seconds(0, 2, false, false, &p->stallSeconds)},
                    {"cutFile", integer(0, 1000000, &p->cutFile)},
                    {"cutAt", integer(0, 0xFFFFFFFFLL, &p->cutAt)},
+                   {"refuseLogin", integer(0, 255, &p->refuseLogin)},
+                   {"listen", flag(&p->listen)},
                },
                error);
 }
 
 bool readUpgradePlan(const Zu::IniFile& ini, UpgradePlan* p, std::string* error) {
-    return run(ini, "UPGRADE", {{"reboot", seconds(0, 600, true, true, &p->rebootSeconds)}}, error);
+    return run(ini, "UPGRADE",
+               {{"reboot", seconds(0, 600, true, true, &p->rebootSeconds)},
+                {"answerAfter", integer(0, 0xFFFFFFFFLL, &p->answerAfter)}},
+               error);
 }
 
 }  // namespace dvrsim

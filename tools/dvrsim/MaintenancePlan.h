@@ -26,12 +26,15 @@ struct BackupPlan {
     double stallSeconds = 1.5;  // below 2: the client waits 2 seconds for each part
     int cutFile = 0;            // the Nth file answer ends the connection inside its data part
     long long cutAt = 0;        // after this many data bytes
+    int refuseLogin = 0;        // 0: the backup login is answered as any; else refused with it
+    bool listen = true;         // false: nothing listens on the backup port
 };
 
 // [UPGRADE]: what happens after the upgrade result went out.
 struct UpgradePlan {
     double rebootSeconds = 0;  // 0: none; else every connection ends and new ones are
                                // closed at once for this many seconds
+    long long answerAfter = 0;  // 0: the result after every byte; else after this many
 };
 
 // Reads [BACKUP] or [UPGRADE]; false with "[SECTION] key why" in *error.

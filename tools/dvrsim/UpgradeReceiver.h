@@ -22,9 +22,21 @@ class UpgradeReceiver {
 
     explicit UpgradeReceiver(Journal& journal) : journal_(journal) {}
 
-    // `announcement`: the whole type-103 message. True when every announced
-    // byte arrived.
-    bool run(const std::vector<uint8_t>& announcement, const Receive& receive);
+    enum class Outcome {
+        Whole,     // every announced byte arrived: the result is to be sent
+        CutShort,  // the stream was cut: the connection ends
+        Answered,  // answered early (below); the session goes on with messages
+    };
+
+    // `announcement`: the whole type-103 message. With answerAfter > 0 the
+    // recorder answers once that many bytes have arrived (`answer` sends the
+    // result, as one that found the firmware bad): it then takes what is
+    // still under way with `drain` (which returns 0 once the client has
+    // stopped sending) and goes back to messages. Every announced file is
+    // journaled with the bytes that arrived of it.
+    Outcome run(const std::vector<uint8_t>& announcement, const Receive& receive,
+                uint64_t answerAfter = 0, const std::function<bool()>& answer = {},
+                const Receive& drain = {});
 
   private:
     Journal& journal_;

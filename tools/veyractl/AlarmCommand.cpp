@@ -40,6 +40,7 @@ int runAlarm(CommandContext& context) {
     if (!deadline) return status;
     RecorderConnection connection;
     if ((status = openRecorder(context, connection, *deadline))) return status;
+    if ((status = checkModel(context, connection))) return status;
 
     const protocol::ModelCounts counts = connection.session().counts();
     const int outputs = std::min(counts.alarmOutputs, kMaxOutputs);

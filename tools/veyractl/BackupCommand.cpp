@@ -18,6 +18,9 @@
 
 namespace {
 
+// How long the end of backup waits for the recorder's answer.
+constexpr double kEndAnswerSeconds = 2;
+
 // What the backup job reports (on the backup connection's thread), kept for
 // the command's thread.
 class BackupState : public maintenance::NetworkBackup::Observer {
@@ -186,20 +189,32 @@ int runBackup(CommandContext& context) {
     RecorderConnection connection;
     if ((status = openRecorder(context, connection, *deadline))) return status;
     ServerSession& session = connection.session();
-    if (connection.waitUntil([&] { return session.isLoggedIn(ServerSession::Link::Backup); },
-                             *deadline) != RecorderConnection::Wait::Done)
-        return context.console.fail(connection.reportLine(maintenance::text::kNoBackupConnection));
-
     maintenance::SessionBackupPort port(session);
     BackupState state(connection);
     maintenance::NetworkBackup job(port, connection.name(), state);
-    if (!job.attach()) return context.console.fail("The backup connection is in use");
+    // Every ending from here on tells the recorder that the backup is over
+    // (143), also one where the backup connection never came up.
     auto finish = [&](int result) {
         job.detach();
         job.end();
+        // The recorder's answer (144) shows the request was read; closing at
+        // once could reset the connection before the recorder has it.
+        connection.waitUntil([&] { return connection.backupClosed(); }, Deadline(kEndAnswerSeconds),
+                             false);
         connection.close();
         return result;
     };
+    // The backup connection logs in right after the command connection; a
+    // refusal, a closed port or a recorder that drops it ends the wait at once.
+    const auto wait = connection.waitUntil(
+        [&] { return session.isLoggedIn(ServerSession::Link::Backup) || connection.backupLost(); },
+        *deadline);
+    if (wait != RecorderConnection::Wait::Done)
+        return finish(context.console.fail(connection.reasonFor(wait, *deadline)));
+    if (!session.isLoggedIn(ServerSession::Link::Backup))
+        return finish(context.console.fail(connection.reportLine(
+            maintenance::NetworkBackup::notOpenText(port.backupProblem()))));
+    if (!job.attach()) return finish(context.console.fail("The backup connection is in use"));
 
     // The list, of the range or of everything when files are named by id.
     std::string report;

@@ -42,6 +42,20 @@ int checkArguments(CommandContext& context, const std::set<std::string>& options
 // deadline. 0, or the exit status after the reason was printed.
 int openRecorder(CommandContext& context, RecorderConnection& connection, const Deadline& deadline);
 
+// 0 when `path` may be written: it is new or a regular file. A symbolic
+// link (never written through), a folder or a pipe: the exit status after
+// "Cannot write 'PATH': it is a symbolic link" was printed. Checked before
+// connecting, so that nothing is asked of the recorder for an output that
+// cannot be made.
+int checkOutput(CommandContext& context, const std::string& path);
+
+// "Failed to save file 'PATH': why" for a write that failed with `error`.
+std::string saveFailure(const std::string& path, int error);
+
+// 0 when the recorder's model code is one whose cameras and alarms are known;
+// otherwise the exit status after "[NAME] Unsupported Model N" was printed.
+int checkModel(CommandContext& context, RecorderConnection& connection);
+
 // 0 when camera `channel` (1-based) exists on the connected recorder and, with
 // `needPicture`, is enabled and not hidden from the user; otherwise the exit
 // status after the reason was printed.

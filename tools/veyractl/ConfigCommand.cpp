@@ -1,6 +1,6 @@
 // veyractl config get | put: the recorder's configuration document.
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "Commands.h"
@@ -12,7 +12,7 @@
 namespace {
 
 // Larger than any document a recorder keeps.
-constexpr std::streamsize kMaxDocument = 1048576;
+constexpr uint64_t kMaxDocument = 1048576;
 
 int getDocument(CommandContext& context, RecorderConnection& connection,
                 const std::string& output) {
@@ -23,8 +23,8 @@ int getDocument(CommandContext& context, RecorderConnection& connection,
         return 0;
     }
     // The document holds the recorder users' enciphered passwords.
-    if (Zu::writeFileAtomically(output, text, 0600) != 0)
-        return context.console.fail("Failed to save file '" + output + "'");
+    if (const int error = Zu::SafeFile::writeAtomically(output, text, 0600))
+        return context.console.fail(saveFailure(output, error));
     return 0;
 }
 
@@ -57,18 +57,21 @@ int runConfig(CommandContext& context) {
         if (!context.args.has("output") || context.args.has("input") ||
             context.args.text("output").empty())
             return context.console.usageError("'config get' needs --output FILE");
+        const std::string& output = context.args.text("output");
+        if (output != "-")
+            if (int status = checkOutput(context, output)) return status;
     } else if (action == "put") {
         if (!context.args.has("input") || context.args.has("output") ||
             context.args.text("input").empty())
             return context.console.usageError("'config put' needs --input FILE");
         const std::string input = context.args.text("input");
-        std::ifstream file(input, std::ios::binary);
-        if (!file) return context.console.fail("Failed to open '" + input + "'");
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        document = bytes.str();
-        if (document.size() > size_t(kMaxDocument))
+        // Bounded, and never a pipe that would hold the command.
+        const int error = Zu::SafeFile::readLimited(input, kMaxDocument, &document);
+        if (error == EFBIG)
             return context.console.fail("Invalid file format '" + input + "' (too large)");
+        if (error != 0)
+            return context.console.fail("Failed to open '" + input +
+                                        "': " + Zu::SafeFile::errorText(error));
         // Only a whole document, with its end marker, goes to the recorder.
         DVR::Config check;
         if (check.loadText(document, input) != DVR::Config::kLoaded)

@@ -11,7 +11,7 @@
 #include "NoticeMerge.h"
 #include "RecorderConnection.h"
 #include "events/EventText.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 
 namespace {
 
@@ -99,13 +99,6 @@ class EventPrinter {
     bool lost_ = false;                   // guarded by lock_: a row was not printed then
 };
 
-bool saveCsv(const std::string& path, const std::vector<events::EventRow>& rows) {
-    std::string text = events::csvHeader();
-    for (const events::EventRow& row : rows)
-        text += events::csvLine(row);
-    return Zu::writeFileAtomically(path, text, 0644) == 0;
-}
-
 }  // namespace
 
 int runEvents(CommandContext& context) {
@@ -118,6 +111,8 @@ int runEvents(CommandContext& context) {
     const std::string csv = context.args.text("csv");
     if (context.args.has("csv") && csv.empty())
         return context.console.usageError("--csv needs a file name");
+    if (!csv.empty())
+        if (int status = checkOutput(context, csv)) return status;
     // Without --seconds and --count it lists until Ctrl-C.
     int status = 0;
     auto deadline = makeDeadline(context, *seconds, *seconds == 0 && *count == 0, &status);
@@ -145,8 +140,9 @@ int runEvents(CommandContext& context) {
     connection.close();
 
     // What arrived is saved whatever ended the listing.
-    if (!csv.empty() && !saveCsv(csv, printer.rows()))
-        return context.console.fail("Failed to save file '" + csv + "'");
+    std::string why;
+    if (!csv.empty() && !events::saveCsv(csv, printer.rows(), &why))
+        return context.console.fail("Failed to save file '" + csv + "': " + why);
     if (!ok) return context.console.fail(reason);
     if (!printed) return context.console.fail("Failed to write the output");
     return 0;

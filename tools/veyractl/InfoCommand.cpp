@@ -28,6 +28,7 @@ int runInfo(CommandContext& context) {
     if (!deadline) return status;
     RecorderConnection connection;
     if ((status = openRecorder(context, connection, *deadline))) return status;
+    if ((status = checkModel(context, connection))) return status;
 
     const protocol::ServerInfo info = connection.session().serverInfo();
     const protocol::ModelCounts counts = connection.session().counts();

@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "RecorderConnection.h"
+#include "foundation/SafeFile.h"
 #include "media/PaneFramePath.h"
 #include "media/PaneRecorder.h"
 
@@ -38,7 +39,8 @@ int runRecord(CommandContext& context) {
     const auto seconds = context.args.seconds("seconds", 24 * 3600, 1, &error);
     if (!seconds) return context.console.usageError(error);
     const std::string output = context.args.text("output");
-    int status = 0;
+    int status = checkOutput(context, output);
+    if (status) return status;
     auto deadline = makeDeadline(context, *seconds, false, &status);
     if (!deadline) return status;
 
@@ -71,6 +73,8 @@ int runRecord(CommandContext& context) {
                 } else if (!recorder.start(output, kPaneIndex, header.ch(), header.codec(),
                                            size.width, size.height, *code, format)) {
                     state.failure = "Failed to open '" + output + "'";
+                    if (const int error = recorder.openError())
+                        state.failure += ": " + Zu::SafeFile::errorText(error);
                 } else {
                     state.started = true;
                 }

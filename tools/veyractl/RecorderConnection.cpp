@@ -126,6 +126,22 @@ bool RecorderConnection::liveLost() const {
     return liveLost_;
 }
 
+bool RecorderConnection::backupLost() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return backupLost_;
+}
+
+bool RecorderConnection::backupClosed() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return backupClosed_;
+}
+
+void RecorderConnection::onBackupClosed() {
+    std::lock_guard<std::mutex> guard(lock_);
+    backupClosed_ = true;
+    changed_.notify_all();
+}
+
 void RecorderConnection::onConnectFailed() {
     std::lock_guard<std::mutex> guard(lock_);
     ended_ = true;
@@ -150,18 +166,24 @@ void RecorderConnection::onLoginResult(const protocol::LoginResult& result) {
     changed_.notify_all();
 }
 
-void RecorderConnection::onSecondaryConnect(ServerSession::Link link, bool connected) {
-    if (link != ServerSession::Link::Live || connected) return;
+void RecorderConnection::noteLost(ServerSession::Link link) {
     std::lock_guard<std::mutex> guard(lock_);
-    liveLost_ = true;
+    if (link == ServerSession::Link::Live) liveLost_ = true;
+    if (link == ServerSession::Link::Backup) backupLost_ = true;
     changed_.notify_all();
 }
 
+void RecorderConnection::onSecondaryConnect(ServerSession::Link link, bool connected) {
+    if (!connected) noteLost(link);
+}
+
+void RecorderConnection::onSecondaryLogin(ServerSession::Link link,
+                                          const protocol::LoginResult& result) {
+    if (!result.accepted) noteLost(link);
+}
+
 void RecorderConnection::onSecondaryEnded(ServerSession::Link link) {
-    if (link != ServerSession::Link::Live) return;
-    std::lock_guard<std::mutex> guard(lock_);
-    liveLost_ = true;
-    changed_.notify_all();
+    noteLost(link);
 }
 
 void RecorderConnection::onConfiguration() {

@@ -73,6 +73,10 @@ class RecorderConnection : public ServerSession::Listener {
     void forgetOutput(int index);
     // The live connection could not connect or has ended.
     bool liveLost() const;
+    // The backup connection could not connect, was refused or has ended.
+    bool backupLost() const;
+    // The recorder has answered the end of backup (144).
+    bool backupClosed() const;
     // PTZ replies received so far.
     int ptzReplies() const;
 
@@ -82,6 +86,8 @@ class RecorderConnection : public ServerSession::Listener {
     void onDisconnected() override;
     void onLoginResult(const protocol::LoginResult& result) override;
     void onSecondaryConnect(ServerSession::Link link, bool connected) override;
+    void onSecondaryLogin(ServerSession::Link link, const protocol::LoginResult& result) override;
+    void onBackupClosed() override;
     void onSecondaryEnded(ServerSession::Link link) override;
     void onConfiguration() override;
     void onConfigurationSaved(uint8_t result) override;
@@ -95,6 +101,9 @@ class RecorderConnection : public ServerSession::Listener {
     void onReport(const std::string& text) override;
 
   private:
+    // A secondary connection failed to connect, was refused or ended.
+    void noteLost(ServerSession::Link link);
+
     // Set before open, read by the connection threads afterwards.
     FrameHandler frameHandler_;
     NoticeHandler noticeHandler_;
@@ -106,6 +115,8 @@ class RecorderConnection : public ServerSession::Listener {
     bool loggedIn_ = false;         // guarded by lock_
     bool configured_ = false;       // guarded by lock_
     bool liveLost_ = false;         // guarded by lock_
+    bool backupLost_ = false;       // guarded by lock_
+    bool backupClosed_ = false;     // guarded by lock_
     int ptzReplies_ = 0;            // guarded by lock_
     std::string lastReport_;        // guarded by lock_
     AlarmStates alarms_;            // guarded by lock_

@@ -17,6 +17,7 @@ int runSnapshot(CommandContext& context) {
     const auto channel = context.args.number("channel", 1, 16, 1, &error);
     if (!channel) return context.console.usageError(error);
     const std::string output = context.args.text("output");
+    if (int status = checkOutput(context, output)) return status;
     int status = 0;
     auto deadline = makeDeadline(context, 0, false, &status);
     if (!deadline) return status;
@@ -48,13 +49,16 @@ int runSnapshot(CommandContext& context) {
     if (!captured) return context.console.fail(connection.reportLine("Not connected"));
 
     bool saved;
+    std::string why;
     {
         std::lock_guard<std::mutex> guard(pane.lock());
         const media::PanePicture& picture = pane.picture();
         saved = media::saveBmp(output, picture.data(), picture.width(), picture.height(),
-                               picture.bitsPerPixel(), size_t(picture.pitch()));
+                               picture.bitsPerPixel(), size_t(picture.pitch()), &why);
     }
-    if (!saved) return context.console.fail("Failed to capture");
+    if (!saved)
+        return context.console.fail(why.empty() ? "Failed to capture"
+                                                : "Failed to capture '" + output + "': " + why);
     context.console.line("Captured '" + output + "'");
     return 0;
 }

@@ -9,7 +9,9 @@
 #include "Commands.h"
 #include "RecorderConnection.h"
 #include "foundation/AbstractSocket.h"
+#include "foundation/SafeFile.h"
 #include "model/ServerRegistry.h"
+#include "protocol/ProtocolTexts.h"
 
 int resolveTarget(CommandContext& context, ServerSession::Settings* out) {
     const CommandLine& args = context.args;
@@ -109,6 +111,29 @@ int openRecorder(CommandContext& context, RecorderConnection& connection,
     std::string reason;
     if (!connection.open(settings, deadline, &reason)) return context.console.fail(reason);
     return 0;
+}
+
+int checkOutput(CommandContext& context, const std::string& path) {
+    if (const int refusal = Zu::SafeFile::writeRefusal(path))
+        return context.console.fail("Cannot write '" + path +
+                                    "': " + Zu::SafeFile::errorText(refusal));
+    return 0;
+}
+
+std::string saveFailure(const std::string& path, int error) {
+    return "Failed to save file '" + path + "': " + Zu::SafeFile::errorText(error);
+}
+
+int checkModel(CommandContext& context, RecorderConnection& connection) {
+    if (connection.session().counts().known) return 0;
+    char text[64];
+    snprintf(text, sizeof text, protocol::text::kUnsupportedModel,
+             int(connection.session().serverInfo().modelCode));
+    std::string line = connection.reportLine(text);
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    connection.close();
+    return context.console.fail(line);
 }
 
 int checkCamera(CommandContext& context, RecorderConnection& connection, int channel,

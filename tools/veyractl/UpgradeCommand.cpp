@@ -76,6 +76,7 @@ int runUpgrade(CommandContext& context) {
     context.console.endProgress();
     switch (sent) {
         case maintenance::FirmwareUpgrade::Result::Sent:
+        case maintenance::FirmwareUpgrade::Result::Answered:  // the result is in
             break;
         case maintenance::FirmwareUpgrade::Result::NotAnnounced:
             return context.console.fail(connection.reportLine("Failed to upgrade"));
