@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "archive/ClipManifest.h"
-#include "foundation/IniFile.h"
+#include "foundation/SafeFile.h"
 #include "media/PaneRecorder.h"
 #include "media/RecordedFrame.h"
 #include "protocol/ServerModel.h"
@@ -47,7 +47,7 @@ bool settle(const std::string& path) {
 }
 
 std::string errorText(const char* what, const std::string& path, int error) {
-    return std::string(what) + " '" + path + "' (" + std::strerror(error) + ")";
+    return std::string(what) + " '" + path + "' (" + Zu::SafeFile::errorText(error) + ")";
 }
 
 // One camera into `temporary` (and its follow-on files). The files written
@@ -147,6 +147,17 @@ ClipExport::Outcome ClipExport::run(ArchiveClient& client, const ClipJob& job,
             unlink(f.c_str());
     };
     const int count = int(job.channels.size());
+    // A final name that is a link, a folder or not a regular file is refused
+    // before anything is read (and left as it is).
+    std::vector<std::string> targets;
+    for (const ClipJob::Channel& ch : job.channels)
+        targets.push_back(ch.path);
+    if (!job.manifestPath.empty()) targets.push_back(job.manifestPath);
+    for (const std::string& target : targets)
+        if (const int refusal = Zu::SafeFile::writeRefusal(target)) {
+            out.error = errorText("Failed to write", target, refusal);
+            return out;
+        }
     for (int index = 0; index < count; ++index) {
         const ClipJob::Channel& ch = job.channels[size_t(index)];
         const std::string temporary = makeTemporary(ch.path);
@@ -199,7 +210,7 @@ ClipExport::Outcome ClipExport::run(ArchiveClient& client, const ClipJob& job,
     }
     manifest.exported = int64_t(time(nullptr));
     if (!job.manifestPath.empty() &&
-        Zu::writeFileAtomically(job.manifestPath, manifest.text(), 0644) != 0) {
+        Zu::SafeFile::writeAtomically(job.manifestPath, manifest.text(), 0644) != 0) {
         out.result = ArchiveReader::Result::kFailed;
         out.error = errorText("Failed to write", job.manifestPath, errno ? errno : EIO);
         return out;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/SafeFile.h"
 #include "foundation/ScopedLock.h"
 
 extern "C" {
@@ -99,10 +100,11 @@ bool Mp4File::open(const std::string& path, const RecordingStreams& streams) {
         printf("Mp4File::open bad picture %dx%d\n", streams.width, streams.height);
         return false;
     }
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = Zu::SafeFile::openForWriting(path, true, false, 0644);
     if (fd_ < 0) {
-        error_ = errno;
-        printf("Mp4File::open %s : %s\n", path.c_str(), std::strerror(errno));
+        error_ = -fd_;
+        fd_ = -1;
+        printf("Mp4File::open %s : %s\n", path.c_str(), Zu::SafeFile::errorText(error_).c_str());
         return false;
     }
     path_ = path;

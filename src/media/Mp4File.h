@@ -40,7 +40,7 @@ namespace media {
 // The AAC encoder's priming samples are placed before the first picture: both
 // streams are shifted by them, so that picture and sound stay in step.
 //
-// The file is opened with O_NOFOLLOW: never written through a symbolic link.
+// The file is opened through SafeFile: never written through a symbolic link.
 // The calls are serialised by an internal lock.
 class Mp4File : public RecordingFile {
   public:
