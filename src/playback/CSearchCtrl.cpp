@@ -296,6 +296,21 @@ void CSearchCtrl::pausePlayback() {
     notifyStatus(s);
 }
 
+bool CSearchCtrl::seekTo(int64_t ms) {
+    Guard c(commandLock_);
+    bool reverse = false;
+    {
+        Guard g(stateLock_);
+        if (state_ == PlaybackState::Stopped || ms <= 0) return false;
+        reverse = isReverse(state_);
+        clockMs_ = ms;
+        // The next frame of each channel is its first from the new place.
+        lastFrameTime_.fill(Zu::DateTime());
+    }
+    restartSearch(reverse);
+    return true;
+}
+
 void CSearchCtrl::stopPlayback() {
     PlaybackStatus s;
     {

@@ -125,6 +125,10 @@ class CSearchCtrl {
     void stepForward();
     void pausePlayback();
     void stopPlayback();
+    // Scrubbing (user-interface thread): playback goes on from `ms` in its
+    // state, direction and speed, with a new search from that second. False
+    // (nothing done) while stopped.
+    bool seekTo(int64_t ms);
 
     // Command connection thread. The search start reply (type 46): a refusal
     // or "nothing recorded" stops playback and reports its text; the reply to

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <tuple>
 #include <cstdlib>
 #include <map>
 
@@ -13,6 +16,8 @@
 #include "archive/ArchiveClient.h"
 #include "archive/ArchiveReader.h"
 #include "archive/ClipExport.h"
+#include "archive/ThumbnailFetcher.h"
+#include "StampReader.h"
 #include "foundation/DateTime.h"
 #include "support/ArchiveScenario.h"
 #include "support/Process.h"
@@ -190,6 +195,50 @@ TEST_F(ClipExportTest, AKeyFrameOfAMinuteForAThumbnail) {
               ArchiveReader::Result::kNoData);
     EXPECT_EQ(reader.readKeyFrame(2, at(10, 3, 0), 60, &gop, &reason),
               ArchiveReader::Result::kNoData);
+}
+
+// A thumbnail: the key frame of the hovered minute, decoded, over a
+// connection of the fetcher's own; kept per camera and minute.
+TEST_F(ClipExportTest, AThumbnailIsTheKeyFrameOfItsMinute) {
+    std::mutex lock;
+    std::condition_variable done;
+    std::vector<std::tuple<int, int64_t, std::shared_ptr<const archive::ThumbnailFetcher::Picture>>>
+        ready;
+    archive::ThumbnailFetcher fetcher(
+        {"", "127.0.0.1", sim_.port(), "Admin", "00000000"}, 352,
+        [&](int channel, int64_t minute, auto picture, const std::string& error) {
+            EXPECT_TRUE(picture) << error;
+            std::lock_guard<std::mutex> g(lock);
+            ready.emplace_back(channel, minute, picture);
+            done.notify_all();
+        });
+    auto waitFor = [&](size_t n) {
+        std::unique_lock<std::mutex> g(lock);
+        return done.wait_for(g, std::chrono::seconds(30), [&] { return ready.size() >= n; });
+    };
+    const int64_t minute = at(10, 3, 0) / 60;
+    fetcher.request(1, minute);
+    ASSERT_TRUE(waitFor(1));
+    auto picture = std::get<2>(ready[0]);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 352);
+    EXPECT_EQ(picture->height, 240);
+    EXPECT_EQ(picture->second, at(10, 3, 0));
+    uint32_t seconds = 0;
+    int frame = -1;
+    ASSERT_TRUE(pbtest::readStamp(picture->pixels.data(), picture->width, picture->height,
+                                  picture->width * 4, 32, &seconds, &frame));
+    EXPECT_EQ(int64_t(seconds), at(10, 3, 0)) << "the picture of that minute";
+    EXPECT_EQ(frame, 0);
+    EXPECT_EQ(fetcher.cached(1, minute), picture);
+    // A kept one is not fetched again; an empty minute is kept as empty.
+    fetcher.request(1, minute);
+    fetcher.request(2, minute);  // camera 3 recorded nothing
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(std::get<0>(ready[1]), 2);
+    EXPECT_TRUE(std::get<2>(ready[1])->pixels.empty());
+    EXPECT_EQ(fetcher.fetches(), 2);
+    EXPECT_FALSE(fetcher.secondSearchRefused());
 }
 
 }  // namespace

@@ -360,6 +360,38 @@ TEST_F(ControlTest, TheEndOfTheDayPausesOnceTheBufferRunsLow) {
     EXPECT_EQ(output_.frames().size(), shown) << "buffered GOPs stay unshown";
 }
 
+// Scrubbing: playback goes on from the new instant in its state, direction
+// and speed, with a new search from that second; nothing while stopped.
+TEST_F(ControlTest, ASeekSearchesAnewFromTheInstantAndKeepsTheState) {
+    EXPECT_FALSE(ctrl_->seekTo(int64_t(kT0 + 100) * 1000));
+    EXPECT_TRUE(requests_.log().empty());
+    ctrl_->playForward();
+    ctrl_->playForward();  // x2
+    accept();
+    feedSeconds(0, kT0, 20);
+    tick(2);
+    requests_.clear();
+    ASSERT_TRUE(ctrl_->seekTo(int64_t(kT0 + 100) * 1000 + 500));
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"stop", "start 0 F 22:15:00", "data F"}));
+    EXPECT_EQ(ctrl_->state(), PlaybackState::PlayForward);
+    EXPECT_EQ(ctrl_->speedIndex(), 1);
+    EXPECT_EQ(ctrl_->bufferedGops(), 0) << "the GOPs of the old place are gone";
+    EXPECT_EQ(ctrl_->clockMs(), int64_t(kT0 + 100) * 1000 + 500);
+    // The new place's frames play; an old block no longer gets in.
+    accept();
+    output_.clear();
+    feedSeconds(0, kT0 + 100, 20);
+    tick();
+    ASSERT_FALSE(output_.frames().empty());
+    EXPECT_EQ(output_.frames()[0].hdr.timeSeconds(), kT0 + 100);
+    ctrl_->pausePlayback();
+    ctrl_->playBackward();
+    requests_.clear();
+    ASSERT_TRUE(ctrl_->seekTo(int64_t(kT0) * 1000));
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"stop", "start 0 B 22:13:20", "data B"}));
+    EXPECT_EQ(ctrl_->state(), PlaybackState::PlayBackward);
+}
+
 TEST_F(ControlTest, StatusTextsAndTheRememberedSoundPane) {
     ctrl_->playForward();
     EXPECT_EQ(output_.statuses().back().text, "> x1");
