@@ -20,6 +20,7 @@ QDateTimeEdit* makeEdit(const QString& name, QWidget* parent) {
 
 ClipRangeBar::ClipRangeBar(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Clip"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* fromLabel = new QLabel(QStringLiteral("From"), this);
     from_ = makeEdit(QStringLiteral("From"), this);
     fromLabel->setBuddy(from_);
