@@ -92,6 +92,23 @@ void CSearchCtrl::setAudioPane(int pane) {
     audioPane_ = pane;
 }
 
+void CSearchCtrl::setOnlyChannel(int channel) {
+    Guard g(stateLock_);
+    onlyChannel_ = channel >= 0 && channel < CReadQueue::kChannels ? channel : -1;
+    if (onlyChannel_ >= channelCount_) channelCount_ = onlyChannel_ + 1;
+}
+
+bool CSearchCtrl::requestData(bool reverse) {
+    int only = -1;
+    {
+        Guard g(stateLock_);
+        only = onlyChannel_;
+    }
+    const uint8_t direction = reverse ? 1 : 0;
+    return only >= 0 ? requests_.sendSearchDataRequest(direction, uint8_t(only + 1))
+                     : requests_.sendSearchDataRequest(direction);
+}
+
 void CSearchCtrl::setKeepAhead(bool on) {
     Guard g(stateLock_);
     keepAhead_ = on;
@@ -394,7 +411,7 @@ void CSearchCtrl::restartSearch(bool reverse) {
     if (!stopped) {
         output_.report(kFailedToSearchStop);
     } else if (requests_.sendSearchStart(kind, position, reverse)) {
-        requests_.sendSearchDataRequest(reverse ? 1 : 0);
+        requestData(reverse);
     } else {
         Guard g(stateLock_);
         --pendingStarts_;
@@ -429,6 +446,8 @@ void CSearchCtrl::onSearchData(uint8_t status, uint8_t channel, const uint8_t* b
             if (asked > 0) --asked;
             // The camera has nothing more in this direction: it is not asked again.
             if (status == 1) exhausted_[size_t(channel - 1)] = true;
+            // Playing that camera alone, it is the end of the data.
+            if (status == 1 && channel - 1 == onlyChannel_) status = 22;
         }
         server = serverName_;
         layout = gopLayout(model_);
@@ -468,6 +487,7 @@ int CSearchCtrl::addSearchBlock(const uint8_t* block, size_t length, int layout)
     Guard g(stateLock_);
     if (!accepting_) return -1;
     const int ch = gop->header().ch();
+    if (onlyChannel_ >= 0 && ch != onlyChannel_) return -1;  // another camera's
     if (ch >= channelCount_) {
         printf("CSearchCtrl::addSearchBlock ch:%d beyond the %d channels; refused\n", ch,
                channelCount_);
@@ -536,12 +556,13 @@ std::vector<uint8_t> CSearchCtrl::topUpLocked() {
     // neither starves the others nor piles up GOPs of its own.
     int active = 0;
     for (int ch = 0; ch < channelCount_; ++ch)
-        active += !exhausted_[size_t(ch)];
+        active += !exhausted_[size_t(ch)] && (onlyChannel_ < 0 || ch == onlyChannel_);
     std::vector<uint8_t> cameras;
     if (active == 0) return cameras;
     const int share = (kLowWater + channelCount_ + active - 1) / active;
     for (int ch = 0; ch < channelCount_; ++ch) {
         const size_t c = size_t(ch);
+        if (onlyChannel_ >= 0 && ch != onlyChannel_) continue;
         if (exhausted_[c] || asked_[c] >= kAskedPerChannel) continue;
         if (queue_.count(ch) + asked_[c] >= share) continue;
         ++asked_[c];
@@ -646,7 +667,7 @@ void CSearchCtrl::onPlaybackTick() {
     for (Delivery& d : due)
         if (coding != 0) output_.putFrame(d.hdr.ch(), coding, d.hdr, d.payload, d.length);
     due.clear();
-    if (request) requests_.sendSearchDataRequest(reverse ? 1 : 0);
+    if (request) requestData(reverse);
     for (uint8_t camera : topUp) {
         if (requests_.sendSearchDataRequest(reverse ? 1 : 0, camera)) continue;
         Guard g(stateLock_);

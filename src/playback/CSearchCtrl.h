@@ -107,6 +107,10 @@ class CSearchCtrl {
     // The view's audio pane index (-1 none), whenever the view changes it:
     // pausing forward play at x1 remembers it.
     void setAudioPane(int pane);
+    // One camera alone (0-based; -1 every camera, the default): every data
+    // request names it and GOPs of other cameras are refused (an instant
+    // replay of one live pane).
+    void setOnlyChannel(int channel);
     // Asking ahead (on by default): each camera keeps its share of the
     // buffer; off, data is asked for only below 20 GOPs.
     void setKeepAhead(bool on);
@@ -185,6 +189,8 @@ class CSearchCtrl {
     bool restartNeededLocked(bool reverse) const;
     // The cameras (1-based) to ask for one more GOP each; counted as asked.
     std::vector<uint8_t> topUpLocked();
+    // A data request for every camera, or for the only one.
+    bool requestData(bool reverse);
 
     // With commandLock_ held, stateLock_ not.
     void restartSearch(bool reverse);
@@ -203,6 +209,7 @@ class CSearchCtrl {
     mutable std::mutex stateLock_;
     // Everything below is guarded by stateLock_.
     int channelCount_ = 4;
+    int onlyChannel_ = -1;
     int model_ = 0;
     std::string serverName_;
     PlaybackState state_ = PlaybackState::Stopped;

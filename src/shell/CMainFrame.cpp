@@ -28,6 +28,7 @@
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
+#include "shell/ReplayPart.h"
 #include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
@@ -145,6 +146,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installEvents(*this);
     installRemoteSetup(*this);
     installSearch(*this);
+    installReplay(*this);
     installMonitors(*this);
 
     // The first view: the live view "LIVE", maximised.

@@ -7,6 +7,7 @@
 #include "model/PaneOptions.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -26,7 +27,8 @@ class COptionsDlg : public QDialog {
         bool screenType = false;
         bool color = false;
         bool layouts = false;
-        bool any() const { return screenType || color || layouts; }
+        bool recording = false;
+        bool any() const { return screenType || color || layouts || recording; }
     };
     // After OK: writes "AutoLogin" and the changed pane options (the caller
     // saves options.ini when any changed) and says what changed.
@@ -40,6 +42,7 @@ class COptionsDlg : public QDialog {
     QCheckBox* autoLoginBox() const { return autoLogin_; }
     QRadioButton* directDrawButton() const { return directDraw_; }
     QRadioButton* gdiButton() const { return gdi_; }
+    QComboBox* recordingFormatBox() const { return recordingFormat_; }
     QLineEdit* layoutEdit(int monitor) const { return layoutFiles_[monitor]; }
     void setColor(uint32_t color);
     void showPage(int index);
@@ -57,6 +60,7 @@ class COptionsDlg : public QDialog {
     QCheckBox* autoLogin_ = nullptr;
     QRadioButton* directDraw_ = nullptr;
     QRadioButton* gdi_ = nullptr;
+    QComboBox* recordingFormat_ = nullptr;
     QPushButton* colorButton_ = nullptr;
     uint32_t color_ = 0xFFFFFF;
     std::array<QLineEdit*, model::PaneOptions::kLayoutFiles> layoutFiles_{};
