@@ -53,7 +53,7 @@ void TimelineModel::clearRange() {
 }
 
 void TimelineModel::spanRange() {
-    setRange(std::min(dragStart_, dragNow_), std::max(dragStart_, dragNow_) + 1);
+    setRange(std::min(dragStart_, dragNow_), std::max(dragStart_, dragNow_));
 }
 
 void TimelineModel::press(int second, bool shift) {

@@ -53,7 +53,7 @@ class TimelineModel {
     int seekSecond() const { return seek_; }
 
   private:
-    void spanRange();  // the range from the drag's start to where it is, both included
+    void spanRange();  // the range from the drag's start to where it is
 
     int playhead_ = -1;
     int rangeFrom_ = -1;

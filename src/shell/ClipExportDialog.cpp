@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "display/CaptureName.h"
 #include "foundation/DateTime.h"
@@ -193,13 +194,19 @@ void ClipExportDialog::startExport() {
             });
             outcome = archive::ClipExport::run(
                 client, j,
-                [post](double fraction, int index) {
-                    post([fraction, index](ClipExportDialog& d) {
+                [post, &j](double fraction, int index) {
+                    post([fraction, index, count = int(j.channels.size()), from = j.from,
+                          to = j.to, camera = j.channels[size_t(index)].channel](
+                             ClipExportDialog& d) {
                         d.progress_->setValue(int(fraction * 1000));
-                        if (size_t(index) < d.job().channels.size())
-                            d.status_->setText(QStringLiteral("Exporting camera %1 of %2…")
-                                                   .arg(index + 1)
-                                                   .arg(d.job().channels.size()));
+                        // How far into this camera's stretch the export is.
+                        const double own = std::clamp(fraction * count - index, 0.0, 1.0);
+                        const int64_t reached = from + int64_t(own * double(to - from));
+                        d.status_->setText(QStringLiteral("Exporting camera %1 (%2 of %3): %4")
+                                               .arg(camera + 1)
+                                               .arg(index + 1)
+                                               .arg(count)
+                                               .arg(timeText(reached)));
                     });
                 },
                 cancelled);

@@ -86,12 +86,12 @@ TEST(Timeline, ADragScrubsAShiftDragChoosesTheRange) {
     EXPECT_EQ(t.release(-1), TimelineModel::Release::kSeek);
     EXPECT_EQ(t.seekSecond(), 37000);
     EXPECT_FALSE(t.hasRange());
-    // A Shift drag, either way, is the range [earlier, later + 1).
+    // A Shift drag, either way, is the range [earlier, later).
     t.press(40000, true);
     t.move(39000);
     EXPECT_EQ(t.release(38000), TimelineModel::Release::kRange);
     EXPECT_EQ(t.rangeFrom(), 38000);
-    EXPECT_EQ(t.rangeTo(), 40001);
+    EXPECT_EQ(t.rangeTo(), 40000);
     // A Shift click alone changes nothing; a press off the grid nothing.
     t.press(50000, true);
     EXPECT_EQ(t.release(50000), TimelineModel::Release::kNothing);

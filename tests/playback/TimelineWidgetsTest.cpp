@@ -98,7 +98,7 @@ TEST_F(TimelineWidgets, ADragSeeksAShiftDragChoosesTheRange) {
     QTest::mouseRelease(&bar, Qt::LeftButton, Qt::ShiftModifier, QPoint(25 + 16 * 20, 50));
     ASSERT_EQ(ranges.size(), 1);
     EXPECT_EQ(ranges[0][0].toInt(), 14 * 3600);
-    EXPECT_EQ(ranges[0][1].toInt(), 16 * 3600 + 1);
+    EXPECT_EQ(ranges[0][1].toInt(), 16 * 3600);
     EXPECT_EQ(seeks.size(), 1) << "a Shift drag does not seek";
     EXPECT_EQ(bar.model().selectedHour(), 8) << "nor does it move the selection";
     // The range is drawn: its orange edge over the rows.
