@@ -69,12 +69,13 @@ bool everyPaneHasCell(const CustomPaneLayout& l) {
 
 bool CPaneLayoutMgr::load(const std::string& path) {
     layouts_.clear();
+    readError_.clear();
     std::string text;
     // Bounded, and never a pipe that would hold the start.
     if (const int error = Zu::SafeFile::readLimited(path, kMaxFileBytes, &text)) {
-        if (error != ENOENT)
-            printf("CPaneLayoutMgr::Load '%s': %s\n", path.c_str(),
-                   Zu::SafeFile::errorText(error).c_str());
+        if (error == ENOENT) return true;  // no custom layouts
+        readError_ = "Failed to open '" + path + "' (" + Zu::SafeFile::errorText(error) + ")";
+        printf("CPaneLayoutMgr::Load %s\n", readError_.c_str());
         return false;
     }
     parse(text);

@@ -32,10 +32,13 @@ class CPaneLayoutMgr {
     // Far more than the custom layouts of a grid of 8 x 8 take.
     static constexpr uint64_t kMaxFileBytes = 1024 * 1024;
 
-    // Reads the file and builds the list; a file that cannot be read (or is
-    // larger than kMaxFileBytes) gives an empty list (false). Sections that do
-    // not make a usable layout are skipped with a diagnostic line.
+    // Reads the file and builds the list. No file gives an empty list (true:
+    // there are no custom layouts); one that exists but cannot be read (or is
+    // larger than kMaxFileBytes) gives an empty list, false, and "Failed to
+    // open '<path>' (why)" in readError(). Sections that do not make a usable layout
+    // are skipped with a diagnostic line.
     bool load(const std::string& path);
+    const std::string& readError() const { return readError_; }
     // The same from the file's text.
     void parse(const std::string& text);
 
@@ -48,4 +51,5 @@ class CPaneLayoutMgr {
 
   private:
     std::vector<CustomPaneLayout> layouts_;
+    std::string readError_;
 };

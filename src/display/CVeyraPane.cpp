@@ -16,6 +16,7 @@
 #include "display/CPane.h"
 #include "display/CPaneLayoutMgr.h"
 #include "display/CPaneMgr.h"
+#include "display/PaneMenuRules.h"
 #include "display/SearchPlayback.h"
 #include "display/ViewContext.h"
 #include "display/ViewCapture.h"
@@ -386,21 +387,38 @@ void CVeyraPane::closeView() {
 void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
     if (pane(paneIndex) && !pane(paneIndex)->isSelected()) selectPane(paneIndex);
     QMenu menu(this);
+    fillContextMenu(&menu);
+    menu.exec(globalPos);
+}
+
+void CVeyraPane::fillContextMenu(QMenu* target) {
+    QMenu& menu = *target;
     menu.setAccessibleName(QStringLiteral("Pane menu"));
-    QMenu* layouts = menu.addMenu(QStringLiteral("Layout"));
+    const int selected = selectedPaneIndex();
+    model::ServerEntry* entry = entryOfPane(selected);
+    display::PaneMenuRules::Facts facts;
+    facts.searchView = kind_ == Kind::kSearch;
+    facts.monitorIndex = monitorIndex_;
+    facts.fullScreen = window() && window()->isFullScreen();
+    facts.loggedIn = entry && entry->isLoggedIn();
+    facts.hidden = entry && pane(selected)->cameraHidden();
+    if (entry && entry->session().command())
+        facts.liveRequested = entry->session().command()->isLiveRequested(pane(selected)->binding()->camera);
+    const display::PaneMenuRules rules = display::PaneMenuRules::evaluate(facts);
+
+    QMenu* layouts = menu.addMenu(QStringLiteral("Grid"));
     for (int n = 1; n <= 8; ++n)
         layouts->addAction(QStringLiteral("%1x%1").arg(n), this, [this, n] { setGridLayout(n); })
             ->setEnabled(kind_ == Kind::kLive || paneMgr_->maximumGrid() >= n);
     layouts->addSeparator();
     layouts->addAction(QStringLiteral("Previous page"), this, [this] { paneMgr_->previousPage(); });
     layouts->addAction(QStringLiteral("Next page"), this, [this] { paneMgr_->nextPage(); });
-    const bool fullScreen = window() && window()->isFullScreen();
-    if (kind_ == Kind::kLive && monitorIndex_ < 0 && !fullScreen) {
+    if (rules.paneSubmenu) {
         QMenu* paneMenu = menu.addMenu(QStringLiteral("Pane"));
         context_.fillPaneSubmenu(paneMenu);
     }
     QAction* full = menu.addAction(QStringLiteral("Full"), this, [this] { emit fullScreenRequested(); });
-    full->setEnabled(monitorIndex_ < 0);
+    full->setEnabled(rules.fullScreen);
     QAction* toolbar = menu.addAction(QStringLiteral("Show Layout Toolbar"), this,
                                       [this] { toolbar_->setVisible(!toolbar_->isVisible()); });
     toolbar->setCheckable(true);
@@ -409,16 +427,9 @@ void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
     screen->addAction(QStringLiteral("Full"), this, [this] { paneMgr_->setScreenMode(2); });
     screen->addAction(QStringLiteral("Original"), this, [this] { paneMgr_->setScreenMode(3); });
 
-    const int selected = selectedPaneIndex();
-    model::ServerEntry* entry = entryOfPane(selected);
     QMenu* live = menu.addMenu(QStringLiteral("Live"));
-    bool requested = false;
-    if (entry && entry->session().command())
-        requested = entry->session().command()->isLiveRequested(pane(selected)->binding()->camera);
-    live->addAction(QStringLiteral("Start"), this, &CVeyraPane::liveStart)
-        ->setEnabled(entry && entry->isLoggedIn() && !requested);
-    live->addAction(QStringLiteral("Stop"), this, &CVeyraPane::liveStop)
-        ->setEnabled(entry && entry->isLoggedIn() && requested);
+    live->addAction(QStringLiteral("Start"), this, &CVeyraPane::liveStart)->setEnabled(rules.liveStart);
+    live->addAction(QStringLiteral("Stop"), this, &CVeyraPane::liveStop)->setEnabled(rules.liveStop);
     QMenu* audio = menu.addMenu(QStringLiteral("Audio"));
     QAction* on = audio->addAction(QStringLiteral("On"), this, &CVeyraPane::audioOn);
     on->setEnabled(selected >= 0 && paneHasSound(selected));
@@ -435,12 +446,12 @@ void CVeyraPane::showContextMenu(int paneIndex, const QPoint& globalPos) {
     QMenu* save = menu.addMenu(QStringLiteral("Save"));
     save->addAction(QStringLiteral("BMP"), this, &CVeyraPane::snapshot);
     save->addAction(QStringLiteral("AVI"), this, &CVeyraPane::toggleRecording);
-    QMenu* layoutFile = menu.addMenu(QStringLiteral("Layout file"));
+    QMenu* layoutFile = menu.addMenu(QStringLiteral("Layout"));
     layoutFile->addAction(QStringLiteral("Load"), this, &CVeyraPane::loadLayoutCommand);
     layoutFile->addAction(QStringLiteral("Save"), this, &CVeyraPane::saveLayoutCommand);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Close"), this, [this] { emit closeRequested(slot_); });
-    menu.exec(globalPos);
+    menu.addAction(QStringLiteral("Close"), this, [this] { emit closeRequested(slot_); })
+        ->setEnabled(rules.close);
 }
 
 void CVeyraPane::keyPressEvent(QKeyEvent* event) {

@@ -140,6 +140,8 @@ class CVeyraPane : public QWidget {
     void toggleDeinterlace();
     void loadLayoutCommand();
     void saveLayoutCommand();
+    // The pane menu (the context menu of a pane) for the selected pane.
+    void fillContextMenu(QMenu* menu);
 
     // The entry whose camera the pane shows, or null.
     model::ServerEntry* entryOfPane(int paneIndex) const;

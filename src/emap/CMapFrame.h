@@ -116,6 +116,12 @@ class CMapFrame : public QWidget, public MapFrameSlot {
     void closeVideo(CMapPane* window, bool releaseStream = true);
     void closeAllVideo(bool releaseStream = true);
     bool hasSoundingWindow() const { return sounding_ != nullptr; }
+    // The video window the PTZ pad drives: the selected one, else the only
+    // one; null when there is none (or several and none selected).
+    CMapPane* targetVideo() const;
+    // The options' camera-name colour reaches the video windows' panes and
+    // the pressed items' texts; everything repaints.
+    void applyCameraNameColor();
     // The main window's sound switch changed.
     void updateSound();
 

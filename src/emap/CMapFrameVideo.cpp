@@ -33,6 +33,22 @@ bool cameraHasSound(model::ServerEntry& entry, const DVR::Config& config, int ch
 
 }  // namespace
 
+CMapPane* CMapFrame::targetVideo() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (CMapPane* w : videoWindows_)
+        if (w == selectedVideo_) return w;
+    return videoWindows_.size() == 1 ? videoWindows_.front() : nullptr;
+}
+
+void CMapFrame::applyCameraNameColor() {
+    const QColor color = view_->highlightColor();
+    for (CMapPane* w : videoWindows()) {
+        w->pane().setCameraNameColor(color);
+        w->pane().update();
+    }
+    view_->viewport()->update();
+}
+
 CMapPane* CMapFrame::videoWindow(int entryId, int channel) const {
     std::lock_guard<std::mutex> guard(lock_);
     for (CMapPane* w : videoWindows_)
@@ -55,6 +71,7 @@ CMapPane* CMapFrame::openVideo(int entryId, int channel) {
     auto* w =
         new CMapPane(main_, entryId, channel, config.system.videoType == 1, view_->viewport());
     w->setModel(static_cast<int>(entry->session().serverInfo().modelCode));
+    w->pane().setCameraNameColor(view_->highlightColor());
     // Below the camera's icon.
     QPoint at;
     if (current_)

@@ -49,6 +49,9 @@ class CMapView : public QAbstractScrollArea {
     void setVideoMaximised(bool maximised);
     // Origin, scroll ranges and thumbnail again (size or picture changed).
     void relayout();
+    // The options' camera-name colour: the pressed item's texts, the video
+    // windows' camera names.
+    QColor highlightColor() const;
 
   signals:
     // The chosen item changed (the direction toolbar follows).
@@ -75,7 +78,6 @@ class CMapView : public QAbstractScrollArea {
     void updateThumbnail();
     void selectNext(bool forward);
     void describeSelection();
-    QColor highlightColor() const;
 
     CMapFrame& frame_;
     QImage picture_;

@@ -78,6 +78,10 @@ void MapWindows::updateSound() {
     forEachFrame([](CMapFrame& f) { f.updateSound(); });
 }
 
+void MapWindows::applyOptions() {
+    forEachFrame([](CMapFrame& f) { f.applyCameraNameColor(); });
+}
+
 void MapWindows::subWindowActivated(QMdiSubWindow* sub) {
     if (!sub) return;
     if (auto* frame = qobject_cast<CMapFrame*>(sub->widget())) activate(frame);

@@ -77,6 +77,9 @@ class MapWindows : public QObject {
     void removeEntry(int entryId);
     // The sound switch changed.
     void updateSound();
+    // The options changed: the camera-name colour reaches every frame and
+    // its video windows.
+    void applyOptions();
     // A window of the main window's area became active.
     void subWindowActivated(QMdiSubWindow* sub);
 

@@ -42,6 +42,10 @@ AlarmOutputPane::AlarmOutputPane(AlarmPaneModel::SendOutput send,
     setStyleSheet(QLatin1String(kStyle));
 
     auto* layout = new QVBoxLayout(this);
+    serverLabel_ = new QLabel(this);
+    serverLabel_->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    serverLabel_->setTextFormat(Qt::PlainText);  // a recorder's name
+    layout->addWidget(serverLabel_);
     outGroup_ = new QGroupBox(QStringLiteral("Out"), this);
     outGroup_->setAccessibleName(QStringLiteral("Out"));
     auto* outLayout = new QHBoxLayout(outGroup_);
@@ -85,13 +89,17 @@ QLabel* AlarmOutputPane::inputIndicator(int index) const {
 }
 
 void AlarmOutputPane::selectServer(const QString& server, bool hasCommand, int outputs,
-                                   int inputs) {
+                                   int inputs, const QString& name) {
     model_.selectServer(server.toStdString(), hasCommand, outputs, inputs);
+    serverName_ = name;
+    clearedWhy_.clear();
     refresh();
 }
 
-void AlarmOutputPane::clearServer() {
+void AlarmOutputPane::clearServer(const QString& why) {
     model_.clearSelection();
+    serverName_.clear();
+    clearedWhy_ = why;
     refresh();
 }
 
@@ -119,6 +127,14 @@ void AlarmOutputPane::refresh() {
         indicator->setAccessibleDescription(
             QStringLiteral("Alarm input %1 %2").arg(i + 1).arg(on ? "active" : "inactive"));
     }
+    const bool shown = model_.hasServer() && model_.outputCount() + model_.inputCount() > 0;
+    QString line = clearedWhy_.isEmpty() ? QStringLiteral("No server selected") : clearedWhy_;
+    if (shown && !serverName_.isEmpty())
+        line = serverName_;
+    else if (model_.hasServer() && !serverName_.isEmpty())
+        line = QStringLiteral("%1: not connected").arg(serverName_);
+    serverLabel_->setText(line);
+    serverLabel_->setAccessibleName(line);
     outGroup_->setVisible(model_.outputCount() > 0);
     inGroup_->setVisible(model_.inputCount() > 0);
 }

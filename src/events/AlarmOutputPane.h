@@ -29,9 +29,14 @@ class AlarmOutputPane : public QWidget {
 
     // The server selected in the server list (also on first show, and when
     // the selected server's configuration arrived); `server` is the owner's
-    // id of the entry. Counts come from the model code.
-    void selectServer(const QString& server, bool hasCommand, int outputs, int inputs);
-    void clearServer();
+    // id of the entry, `name` what the pane calls it. Counts come from the
+    // model code.
+    void selectServer(const QString& server, bool hasCommand, int outputs, int inputs,
+                      const QString& name = QString());
+    // Nothing shown; `why` names it ("No server selected" when empty).
+    void clearServer(const QString& why = QString());
+    // The line that names the recorder the buttons drive.
+    QLabel* serverLabel() const { return serverLabel_; }
     // State reports of any server (types 120 and 124); only the selected
     // server's change the pane.
     void setOutputState(const QString& server, int index, bool on);
@@ -45,6 +50,9 @@ class AlarmOutputPane : public QWidget {
     void refresh();
 
     AlarmPaneModel model_;
+    QString serverName_;
+    QString clearedWhy_;
+    QLabel* serverLabel_ = nullptr;
     QGroupBox* outGroup_ = nullptr;
     QGroupBox* inGroup_ = nullptr;
     std::array<QPushButton*, AlarmPaneModel::kOutputs> outputs_{};

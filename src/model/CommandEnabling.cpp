@@ -19,4 +19,12 @@ CommandEnabling CommandEnabling::evaluate(const std::optional<EntryState>& selec
     return e;
 }
 
+CommandEnabling CommandEnabling::offered(bool connectAllRunning) const {
+    if (!connectAllRunning) return *this;
+    CommandEnabling none;
+    none.connect = none.modify = none.remove = none.disconnect = none.setup = none.search = false;
+    none.upgrade = none.connectAll = none.add = none.scan = none.backup = false;
+    return none;
+}
+
 }  // namespace model

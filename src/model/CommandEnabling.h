@@ -33,6 +33,9 @@ struct CommandEnabling {
     // that need an entry keep their `previous` state.
     static CommandEnabling evaluate(const std::optional<EntryState>& selected,
                                     bool connectAllRunning, const CommandEnabling& previous);
+    // What is offered: while a Connect All runs the whole server list is
+    // disabled (its pane, toolbar and the Server menu), else the enabling.
+    CommandEnabling offered(bool connectAllRunning) const;
 };
 
 }  // namespace model

@@ -55,7 +55,6 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
     ServerRecord r;
     r.name = section;
     reason->clear();
-    bool passwordRead = true;
     for (const std::string& key : store.keyNames(section)) {
         const std::string value = store.getString(section, key, "");
         if (key == "ip") {
@@ -65,7 +64,12 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
         } else if (key == "username") {
             r.userName = value;
         } else if (key == "password") {
-            passwordRead = Zu::PasswordCipher::decode(value, &r.password);
+            if (!Zu::PasswordCipher::decode(value, &r.password)) {
+                // The entry stays: its login goes out without a password
+                // and the recorder refuses it ("Invalid Password").
+                r.password.clear();
+                r.unreadablePassword = value;
+            }
         } else if (key == "auto_connect") {
             r.autoConnect = value == "Yes";
         }
@@ -78,8 +82,6 @@ ServerRecord recordOf(const Zu::IniFile& store, const std::string& section, std:
         *reason = "no user name";
     } else if (r.port <= 0 || r.port > 65535) {
         *reason = "port is not 1 to 65535";
-    } else if (!passwordRead) {
-        *reason = "its password cannot be deciphered";
     } else {
         // An entry that loads must save back as it is.
         *reason = validate(r);
@@ -132,7 +134,8 @@ std::string validate(const ServerRecord& r) {
     for (const std::string* text : {&r.name, &r.host, &r.userName})
         if (hasControlCharacters(*text) || hasBlankEnds(*text))
             return "Names may not hold control characters or blanks at their ends.";
-    if (hasControlCharacters(r.password)) return "The password may not hold control characters.";
+    if (hasControlCharacters(r.password) || hasControlCharacters(r.unreadablePassword))
+        return "The password may not hold control characters.";
     // The stored form is trimmed when it is read: the password must come back
     // as it went in (no blanks at its ends).
     std::string hex, back;
@@ -150,8 +153,8 @@ bool save(const std::string& path, const std::vector<ServerRecord>& servers, std
     for (const ServerRecord& r : servers) {
         why = validate(r);
         if (!why.empty()) return false;
-        std::string hex;
-        if (!Zu::PasswordCipher::encode(r.password, &hex)) {
+        std::string hex = r.unreadablePassword;
+        if ((hex.empty() || !r.password.empty()) && !Zu::PasswordCipher::encode(r.password, &hex)) {
             why = "The password cannot be stored as it is (blanks at its ends?).";
             return false;
         }

@@ -14,6 +14,11 @@ struct ServerRecord {
     std::string userName;
     std::string password;  // clear text in memory; enciphered in the file
     bool autoConnect = false;
+    // The file's password text when it cannot be deciphered (damaged, or
+    // written under another key): the password is then empty, so the login
+    // fails with the recorder's "Invalid Password", and a save writes this
+    // text back as it stands until a new password is set.
+    std::string unreadablePassword = {};
 
     bool operator==(const ServerRecord&) const = default;
 };
@@ -37,7 +42,7 @@ constexpr uint64_t kMaxBytes = 4 * 1024 * 1024;
 // An entry of the file that is not in the loaded list, and why.
 struct SkippedEntry {
     std::string name;
-    std::string reason;  // "no address", "its password cannot be deciphered", ...
+    std::string reason;  // "no address", "no user name", ...
 
     bool operator==(const SkippedEntry&) const = default;
 };
@@ -51,8 +56,9 @@ struct LoadReport {
     bool readable = true;
     std::string error;
     // Entries the list leaves out: no address or user name, a port outside
-    // 1..65535, a name or address that would not be stored back as it is, a
-    // password that cannot be deciphered. `save` keeps them in the file.
+    // 1..65535, a name or address that would not be stored back as it is.
+    // `save` keeps them in the file. (A password that cannot be deciphered
+    // does not leave its entry out: see ServerRecord::unreadablePassword.)
     std::vector<SkippedEntry> skipped;
 };
 

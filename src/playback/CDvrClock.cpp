@@ -1,15 +1,31 @@
 #include "playback/CDvrClock.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 CDvrClock::CDvrClock(QWidget* parent) : QWidget(parent) {
     setAccessibleName("Clock");
     setMinimumSize(200, 40);
     timer_.setInterval(1000);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        setAccessibleDescription(text(now_()));
-        update();
-    });
+    connect(&timer_, &QTimer::timeout, this, &CDvrClock::refresh);
+    refresh();
+}
+
+void CDvrClock::setSource(std::function<Reading()> source) {
+    source_ = std::move(source);
+    refresh();
+}
+
+void CDvrClock::setTimeSource(std::function<QDateTime()> now) {
+    setSource([now = std::move(now)] { return Reading{now(), {}}; });
+}
+
+void CDvrClock::refresh() {
+    shown_ = source_();
+    setAccessibleName(shown_.caption.isEmpty() ? QStringLiteral("Clock")
+                                               : QStringLiteral("Clock: %1").arg(shown_.caption));
+    setAccessibleDescription(text(shown_.time));
+    update();
 }
 
 void CDvrClock::start() {
@@ -37,5 +53,21 @@ void CDvrClock::paintEvent(QPaintEvent*) {
     font.setWeight(QFont::Thin);
     p.setFont(font);
     p.setPen(text_);
-    p.drawText(rect(), Qt::AlignCenter, text(now_()));
+    QRect timeArea = rect();
+    if (!shown_.caption.isEmpty()) {
+        // The caption over the time, small, so that the played time is never
+        // taken for the PC's.
+        QFont small("Arial");
+        small.setPixelSize(12);
+        small.setBold(true);
+        const int captionHeight = QFontMetrics(small).height() + 2;
+        timeArea.adjust(0, captionHeight / 2, 0, 0);
+        p.save();
+        p.setFont(small);
+        p.setPen(QColor(255, 200, 60));
+        p.drawText(QRect(0, 2, width(), captionHeight), Qt::AlignHCenter | Qt::AlignTop,
+                   shown_.caption);
+        p.restore();
+    }
+    p.drawText(timeArea, Qt::AlignCenter, text(shown_.time));
 }

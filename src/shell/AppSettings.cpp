@@ -75,6 +75,27 @@ void AppSettings::setCommandBars(const QByteArray& state) {
     setValue(QStringLiteral("CommandBars/State"), state);
 }
 
+namespace {
+const QString kShortcuts = QStringLiteral("CommandBars/Shortcuts/");
+}
+
+std::map<std::string, std::string> AppSettings::shortcuts() const {
+    std::map<std::string, std::string> keys;
+    for (auto it = values_.constBegin(); it != values_.constEnd(); ++it)
+        if (it.key().startsWith(kShortcuts))
+            keys[it.key().mid(kShortcuts.size()).toStdString()] = it.value().toString().toStdString();
+    return keys;
+}
+
+bool AppSettings::setShortcuts(const std::map<std::string, std::string>& keys) {
+    for (const QString& key : values_.keys())
+        if (key.startsWith(kShortcuts)) values_.remove(key);
+    for (const auto& [command, key] : keys)
+        values_.insert(kShortcuts + QString::fromStdString(command), QString::fromStdString(key));
+    dirty_ = true;
+    return sync();
+}
+
 std::string AppSettings::text(const std::string& key) const {
     return value(QStringLiteral("Login/") + QString::fromStdString(key)).toString().toStdString();
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
+#include <map>
+#include <string>
 
 #include "model/AdminLogin.h"
 
@@ -10,7 +12,8 @@
 // where QSettings keeps them: Veyra/Veyra.conf in the user's configuration
 // folder): "ScreenMode/FullScreen", "MultiMon/Use", the "Login" values, and
 // the window layouts "Settings/DefaultLayout", "Settings/NormalLayout",
-// "Settings/FullScreenLayout" and "CommandBars". The file holds the
+// "Settings/FullScreenLayout" and "CommandBars" (with the keyboard shortcuts
+// under "CommandBars/Shortcuts"). The file holds the
 // enciphered administrator password: it is written owner-only (0600).
 //
 // The file is read and written through SettingsFile: a file that cannot be
@@ -33,6 +36,12 @@ class AppSettings : public model::LoginValues {
     void setLayout(const QString& name, const QByteArray& state);
     QByteArray commandBars() const;
     void setCommandBars(const QByteArray& state);
+    // The keyboard shortcuts the user chose ("CommandBars/Shortcuts/<command>":
+    // the key sequence in portable text, empty for none); the commands not
+    // named keep their own. setShortcuts replaces them all; false when the
+    // file cannot be written.
+    std::map<std::string, std::string> shortcuts() const;
+    bool setShortcuts(const std::map<std::string, std::string>& keys);
 
     // LoginValues: keys of the "Login" section.
     std::string text(const std::string& key) const override;

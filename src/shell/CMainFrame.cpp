@@ -23,8 +23,10 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
+#include "shell/CustomizePart.h"
 #include "shell/EmapPart.h"
 #include "shell/EventsPart.h"
+#include "shell/LayoutFileNotices.h"
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
@@ -148,6 +150,8 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installSearch(*this);
     installReplay(*this);
     installMonitors(*this);
+    new LayoutFileNotices(*this);
+    installCustomize(*this, settings_);
 
     // The first view: the live view "LIVE", maximised.
     if (CVeyraPane* live = createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("LIVE")))
@@ -284,6 +288,7 @@ void CMainFrame::createMenus() {
     for (int id : DockIds::kAll) {
         QAction* toggle = docks_[id]->toggleViewAction();
         toggle->setText(dockTitle(id));
+        toggle->setStatusTip(QStringLiteral("Show or hide the %1 dock").arg(dockTitle(id)));
         toggle->setObjectName(QStringLiteral("Toggle") + dockTitle(id));
         view->addAction(toggle);
         actions_[toggle->objectName()] = toggle;
@@ -306,6 +311,9 @@ void CMainFrame::createMenus() {
     QAction* dateTime = add(view, QStringLiteral("CaptionDateTime"), QStringLiteral("DateTime"),
                             [this] { toggleCaption(2); });
     for (QAction* a : {name, event, dateTime}) a->setCheckable(true);
+    name->setStatusTip(QStringLiteral("Show or hide the camera names on the live panes"));
+    event->setStatusTip(QStringLiteral("Show or hide the event words on the live panes"));
+    dateTime->setStatusTip(QStringLiteral("Show or hide the date and time on the live panes"));
     QMenu* screen = view->addMenu(QStringLiteral("Screen"));
     add(screen, QStringLiteral("ScreenOriginal"), QStringLiteral("Original"), [this] {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(3);
@@ -386,6 +394,7 @@ bool CMainFrame::saveOptions() {
 
 void CMainFrame::applyOptionsToViews() {
     for (CVeyraPane* v : views_.views()) v->applyOptions();
+    emit optionsApplied();
 }
 
 bool CMainFrame::setDeinterlace(bool on) {
@@ -659,6 +668,7 @@ void CMainFrame::finishShutdown() {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }
+    emit shuttingDown();
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());

@@ -121,8 +121,14 @@ class CMainFrame : public QMainWindow, public MapContext {
     void activePaneChanged(int viewSlot, int paneIndex);
     // The sound switch changed (map video windows follow it).
     void soundChanged(int viewSlot, bool on);
+    // The exit is confirmed: the connections end next (the parts send what
+    // the recorders are to hear before, such as the search stop).
+    void shuttingDown();
     // Shutdown or destruction: the views and map frames close next.
     void closingViews();
+    // The options' captions or colour changed and the views took them (the
+    // map windows follow).
+    void optionsApplied();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -75,13 +75,14 @@ CServerListPane::CServerListPane(CMainFrame& frame)
             [this](int id, int index, bool on) { setAlarm(id, true, index, on); });
     connect(&c, &ConnectionController::alarmOutputChanged, this,
             [this](int id, int index, bool on) { setAlarm(id, false, index, on); });
+    // The whole pane waits while Connect All runs.
     connect(&c, &ConnectionController::connectAllRunningChanged, this,
-            [this](bool running) { tree_->setEnabled(!running); });
+            [this](bool running) { setEnabled(!running); });
     connect(&commands_, &ServerCommands::entrySelectionWanted, this, &CServerListPane::selectEntry);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, &CServerListPane::selectionChanged);
     connect(tree_, &QWidget::customContextMenuRequested, this, &CServerListPane::showContextMenu);
     rebuild();
-    tree_->setEnabled(!c.isConnectAllRunning());
+    setEnabled(!c.isConnectAllRunning());
 }
 
 QTreeWidgetItem* CServerListPane::rootOf(int entryId) const {

@@ -304,9 +304,10 @@ void ConnectionController::applyDefaultPaneLayouts() {
         if (it == monitorViews_.end()) continue;
         CVeyraPane* v = views_.view(it->second);
         if (!v || v->isSearchView()) continue;
-        if (!v->cameras().loadLayoutFile(fromStd(file), nullptr))
-            std::printf("ConnectionController::applyDefaultPaneLayouts '%s' not loaded\n",
-                        file.c_str());
+        QString error;
+        if (!v->cameras().loadLayoutFile(fromStd(file), &error) && error.isEmpty())
+            error = QStringLiteral("Failed to open '%1'").arg(fromStd(file));
+        emit defaultLayoutApplied(fromStd(file), error);
     }
 }
 
@@ -353,6 +354,22 @@ bool ConnectionController::isUpgrading(const model::ServerEntry& e) const {
 void ConnectionController::endConnectionsOf(const std::string& host) {
     for (auto& e : entries_)
         if (e->record().host == host && e->isLoggedIn()) e->session().disconnectAll();
+}
+
+void ConnectionController::withdrawEntry(int id) {
+    model::ServerEntry* e = entry(id);
+    if (!e) return;
+    for (MapFrameSlot* m : views_.mapFrames()) m->releaseEntry(id);
+    {
+        std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
+        for (model::CameraItem& camera : e->cameras) {
+            CVeyraPane* v = views_.view(camera.viewIndex);
+            if (v && v->pane(camera.paneIndex)) v->cameras().emptyPane(camera.paneIndex);
+            camera = model::CameraItem{};
+        }
+    }
+    rememberedPanes_.erase(id);
+    emit entryWithdrawn(id);
 }
 
 void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function<double()> random) {

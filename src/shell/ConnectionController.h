@@ -137,6 +137,11 @@ class ConnectionController : public QObject {
     // that restarts after an upgrade); entries that are to stay connected
     // reconnect by themselves.
     void endConnectionsOf(const std::string& host);
+    // An entry whose upgrade result is awaited without a dialog leaves every
+    // view: its cameras leave the live panes (their streams stop), the map
+    // video windows of its cameras close, and the parts that show it let go
+    // of it (entryWithdrawn). Its connections stay: the result arrives on them.
+    void withdrawEntry(int id);
 
     // Each part sets the hooks it needs when the main window is made, before
     // any connection starts (they are read by the connection threads).
@@ -155,6 +160,7 @@ class ConnectionController : public QObject {
     void entryStateChanged(int id);       // connecting, logged in or idle
     void entryConfigured(int id);         // its cameras and alarms are known
     void entryReleased(int id);           // it disconnected: tree items go
+    void entryWithdrawn(int id);          // it is being upgraded: views let go of it
     void alarmInputChanged(int id, int index, bool on);
     void alarmOutputChanged(int id, int index, bool on);
     void ptzResult(int id);
@@ -163,6 +169,9 @@ class ConnectionController : public QObject {
     void connectAllRunningChanged(bool running);
     void reportShown(const QString& text);  // a report went to the user
     void reconnectScheduled(int id, int delayMs);  // keepConnected: next try after the delay
+    // A default pane layout file was applied: `error` is empty when it
+    // loaded, else why not ("Failed to open '<path>'", ...).
+    void defaultLayoutApplied(const QString& path, const QString& error);
     // A recorder's log notice (event class other than 0: configuration
     // changed, abort, ...), on the user-interface thread. Camera events go
     // to the event list's own queue instead (ThreadHooks::eventNotice).

@@ -80,5 +80,6 @@ void installEmap(CMainFrame& main) {
     QObject::connect(&c, &ConnectionController::listReset, maps, repaint);
     QObject::connect(&c, &ConnectionController::entryRemoved, maps, &MapWindows::removeEntry);
     QObject::connect(&main, &CMainFrame::soundChanged, maps, &MapWindows::updateSound);
+    QObject::connect(&main, &CMainFrame::optionsApplied, maps, &MapWindows::applyOptions);
     QObject::connect(&main, &CMainFrame::closingViews, maps, &MapWindows::closeAll);
 }

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPointer>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "config/Config.h"
 #include "display/CPane.h"
@@ -25,6 +27,7 @@
 #include "shell/CServerListPane.h"
 #include "shell/ConnectionController.h"
 #include "model/DockIds.h"
+#include "shell/PtzTarget.h"
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
 #include "ui/Prompt.h"
@@ -63,6 +66,7 @@ class EventsPart : public QObject {
         connect(&c, &ConnectionController::entryConfigured, this, &EventsPart::configured);
         connect(&c, &ConnectionController::entryReleased, this, &EventsPart::released);
         connect(&c, &ConnectionController::entryRemoved, this, &EventsPart::released);
+        connect(&c, &ConnectionController::entryWithdrawn, this, &EventsPart::withdrawn);
         connect(&c, &ConnectionController::alarmInputChanged, this, [this](int id, int i, bool on) {
             if (alarms_) alarms_->setInputState(idText(id), i, on);
         });
@@ -70,7 +74,9 @@ class EventsPart : public QObject {
             if (alarms_) alarms_->setOutputState(idText(id), i, on);
         });
         connect(&frame.serverCommands(), &ServerCommands::itemSelected, this, &EventsPart::treeSelection);
-        // The e-map windows show their maps' and items' properties here.
+        // The e-map windows show their maps' and items' properties here. An
+        // item touched on a map never re-points the alarm pane: that pane
+        // drives the server the tree shows as selected.
         if (MapWindows* maps = MapWindows::of(frame)) {
             maps->showMapProperties = [this](const CMapInfo& map) { showMap(map); };
             maps->showItemProperties = [this](int entryId, MapItemType type, int number) {
@@ -78,7 +84,7 @@ class EventsPart : public QObject {
                                  : type == MapItemType::kAlarmIn ? ServerTree::kAlarmIn
                                                                  : ServerTree::kAlarmOut;
                 frame_.dock(DockIds::kProperties)->show();
-                treeSelection(entryId, kind, number);
+                showProperties(entryId, kind, number);
             };
         }
         connect(&frame, &CMainFrame::activePaneChanged, this, &EventsPart::paneSelection);
@@ -98,17 +104,20 @@ class EventsPart : public QObject {
                 if (e->isLoggedIn())
                     if (SocketClient* command = e->session().command()) command->sendEventReportStart();
         });
-        for (const auto& e : frame_.controller().entries())
-            if (e->isLoggedIn()) pane->serverAdded(QString::fromStdString(e->name()), e->session().cameraCount());
         eventList_ = pane;
+        for (const auto& e : frame_.controller().entries())
+            if (e->isLoggedIn()) addToEventList(*e);
         return pane;
     }
 
     QWidget* makeAlarmPane() {
         ConnectionController& c = frame_.controller();
         auto* pane = new events::AlarmOutputPane(
-            [&c](const std::string& server, int index, bool on) {
-                model::ServerEntry* e = c.entry(std::stoi(server));
+            [this, &c](const std::string& server, int index, bool on) {
+                // Only ever the server the tree shows as selected.
+                const int id = std::stoi(server);
+                if (id != frame_.serverCommands().selectedEntry()) return false;
+                model::ServerEntry* e = c.entry(id);
                 SocketClient* command = e ? e->session().command() : nullptr;
                 return command && command->sendAlarmOutSet(static_cast<uint8_t>(index), on);
             },
@@ -132,14 +141,7 @@ class EventsPart : public QObject {
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(0, 0, 0, 0);
         auto* pane = new events::PtzPane(
-            [this]() -> std::optional<events::PtzPad::Target> {
-                CVeyraPane* view = frame_.activeView();
-                if (!view) return std::nullopt;
-                CPane* pane = view->pane(view->selectedPaneIndex());
-                if (!pane || !pane->binding()) return std::nullopt;
-                return events::PtzPad::Target{std::to_string(pane->binding()->entryId),
-                                              pane->binding()->camera - 1};
-            },
+            [this] { return ptzTarget(frame_); },
             [&c](const events::PtzPad::Target& target, uint8_t command, uint8_t value, uint8_t speed) {
                 model::ServerEntry* e = c.entry(std::stoi(target.server));
                 return e && e->isLoggedIn() &&
@@ -156,71 +158,122 @@ class EventsPart : public QObject {
         return properties_;
     }
 
+    // The alarm pane shows the server selected in the tree, and names it in
+    // the pane and the dock's title.
     void selectAlarmServer(int id) {
         if (!alarms_) return;
         model::ServerEntry* e = frame_.controller().entry(id);
+        QDockWidget* dock = frame_.dock(DockIds::kAlarm);
         if (!e || frame_.controller().isUpgrading(*e)) {
-            alarms_->clearServer();
+            alarms_->clearServer(e ? QStringLiteral("%1: upgrading").arg(QString::fromStdString(e->name()))
+                                   : QString());
+            if (dock) dock->setWindowTitle(QStringLiteral("Alarm"));
             return;
         }
         const protocol::ModelCounts counts = e->session().counts();
+        const QString name = QString::fromStdString(e->name());
         alarms_->selectServer(idText(id), e->hasCommandConnection() && e->isLoggedIn(), counts.alarmOutputs,
-                              counts.alarmInputs);
+                              counts.alarmInputs, name);
+        if (dock) {
+            dock->setWindowTitle(QStringLiteral("Alarm - %1").arg(name));
+            dock->toggleViewAction()->setText(QStringLiteral("Alarm"));  // the View menu keeps its item
+        }
+    }
+
+    // The event list's Server filter names the servers whose configuration
+    // arrived; a server leaves it when it disconnects, goes or is upgraded.
+    void addToEventList(const model::ServerEntry& e) {
+        if (!eventList_) return;
+        eventList_->serverAdded(QString::fromStdString(e.name()), e.session().cameraCount());
+        listed_[e.id()] = e.name();
+    }
+    void removeFromEventList(int id) {
+        auto it = listed_.find(id);
+        if (it == listed_.end()) return;
+        if (eventList_) eventList_->serverRemoved(QString::fromStdString(it->second));
+        listed_.erase(it);
     }
 
     void configured(int id) {
         model::ServerEntry* e = frame_.controller().entry(id);
         if (!e) return;
         if (eventList_) {
-            eventList_->serverAdded(QString::fromStdString(e->name()), e->session().cameraCount());
+            addToEventList(*e);
             // A recorder that connects after Start reports too.
             if (eventList_->isReceiving())
                 if (SocketClient* command = e->session().command()) command->sendEventReportStart();
         }
+        // The arrived configuration: this server's rows in the Properties dock.
+        showServer(*e);
         if (id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
     }
 
     void released(int id) {
+        removeFromEventList(id);
         if (alarms_ && id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
     }
 
+    // Closed while its upgrade goes on: it leaves the event list and the
+    // alarm pane, and the Properties dock shows its server rows again.
+    void withdrawn(int id) {
+        removeFromEventList(id);
+        if (id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
+        if (model::ServerEntry* e = frame_.controller().entry(id)) showServer(*e);
+    }
+
+    void showServer(model::ServerEntry& e) {
+        if (!properties_) return;
+        SocketClient* command = e.session().command();
+        events::ServerFacts facts;
+        facts.name = e.name();
+        facts.host = e.record().host;
+        facts.port = e.record().port;
+        facts.autoConnect = e.record().autoConnect;
+        facts.firmware = e.session().firmware();
+        const protocol::ServerInfo info = e.session().serverInfo();
+        facts.modelCode = info.modelCode;
+        facts.variant = command ? command->variant() : info.variant;
+        facts.videoStandard = info.videoStandard;
+        if (command && e.isLoggedIn()) facts.netServer = command->configuration().network.netServer;
+        properties_->showSheet(events::serverProperties(facts));
+    }
+
+    // The server tree's selection: the alarm pane follows it, and the
+    // Properties dock shows what was selected.
     void treeSelection(int id, int kind, int index) {
         selectAlarmServer(id);
+        showProperties(id, kind, index);
+    }
+
+    void showProperties(int id, int kind, int index) {
         if (!properties_) return;
         model::ServerEntry* e = frame_.controller().entry(id);
         if (!e) return;
         SocketClient* command = e->session().command();
         switch (kind) {
-            case ServerTree::kServer: {
-                events::ServerFacts facts;
-                facts.name = e->name();
-                facts.host = e->record().host;
-                facts.port = e->record().port;
-                facts.autoConnect = e->record().autoConnect;
-                facts.firmware = e->session().firmware();
-                const protocol::ServerInfo info = e->session().serverInfo();
-                facts.modelCode = info.modelCode;
-                facts.variant = command ? command->variant() : info.variant;
-                facts.videoStandard = info.videoStandard;
-                if (command && e->isLoggedIn()) facts.netServer = command->configuration().network.netServer;
-                properties_->showSheet(events::serverProperties(facts));
+            case ServerTree::kServer:
+                showServer(*e);
                 break;
-            }
             case ServerTree::kCamera:
                 if (command && e->isLoggedIn())
                     properties_->showSheet(events::cameraProperties(
                         index, command->configuration(),
                         events::extendedCameraView(e->session().serverInfo().modelCode)));
                 break;
+            // The configuration is a copy: it must live while its records are read.
             case ServerTree::kAlarmIn:
-                if (command)
-                    if (const DVR::AlarmIn* a = command->configuration().alarmIn(index))
+                if (command) {
+                    const DVR::Config config = command->configuration();
+                    if (const DVR::AlarmIn* a = config.alarmIn(index))
                         properties_->showSheet(events::alarmInProperties(*a, e->session().cameraCount()));
+                }
                 break;
             case ServerTree::kAlarmOut:
-                if (command)
-                    if (const DVR::AlarmOut* a = command->configuration().alarmOut(index))
+                if (command) {
+                    const DVR::Config config = command->configuration();
+                    if (const DVR::AlarmOut* a = config.alarmOut(index))
                         properties_->showSheet(events::alarmOutProperties(*a));
+                }
                 break;
             default:
                 break;  // groups show nothing new
@@ -314,6 +367,7 @@ class EventsPart : public QObject {
     QPointer<events::EventListPane> eventList_;
     QPointer<events::AlarmOutputPane> alarms_;
     QPointer<events::PropertiesPane> properties_;
+    std::map<int, std::string> listed_;  // entry id -> its name in the event list's Server filter
 };
 
 }  // namespace

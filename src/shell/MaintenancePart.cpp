@@ -10,6 +10,7 @@
 #include "maintenance/CUpgradeDlg.h"
 #include "maintenance/MaintenanceTexts.h"
 #include "maintenance/MaintenancePrompt.h"
+#include "maintenance/UpgradeFlow.h"
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
 #include "shell/ServerCommands.h"
@@ -39,6 +40,7 @@ class MaintenancePart : public QObject {
         connect(&c, &ConnectionController::entryReleased, this, [this](int id) {
             auto it = backups_.find(id);
             if (it != backups_.end() && it->second) it->second->reject();
+            resultLost(id);
         });
     }
     ~MaintenancePart() override {
@@ -97,7 +99,10 @@ class MaintenancePart : public QObject {
         if (dialog.closeResult() == 1) {
             disconnector_->addHost(host);  // starts the worker
         } else if (dialog.closeResult() == 2) {
+            // The wait goes on without the dialog: the recorder leaves every
+            // view until its result arrives.
             c.upgrading.add(host);
+            c.withdrawEntry(id);
             frame_.serverCommands().updateEnabling();
         }
     }
@@ -110,8 +115,27 @@ class MaintenancePart : public QObject {
             upgradeDialog_->showUpgradeResult(result);
             return;
         }
+        // The result of an upgrade whose dialog was closed meanwhile (or of
+        // one another program started).
+        const QString message =
+            QString::fromStdString(maintenance::upgradeResultMessage(e->name(), result, false));
         maintenance::postUpgradeDisconnection(frame_.controller().upgrading, *disconnector_, host, result);
         frame_.serverCommands().updateEnabling();
+        Prompt::current().inform(&frame_, message);
+    }
+
+    // The connection whose upgrade result was awaited without a dialog ended
+    // first: the result will not come. The address leaves the list (Setup,
+    // Search and Upgrade work again once it reconnects) and the user is told.
+    void resultLost(int entryId) {
+        ConnectionController& c = frame_.controller();
+        model::ServerEntry* e = c.entry(entryId);
+        if (!e || !c.upgrading.remove(e->record().host)) return;
+        frame_.serverCommands().updateEnabling();
+        Prompt::current().warn(
+            &frame_, QStringLiteral("The connection to '%1' ended before its upgrade result arrived; "
+                                    "whether the upgrade succeeded is not known.")
+                         .arg(QString::fromStdString(e->name())));
     }
 
     CMainFrame& frame_;

@@ -267,7 +267,10 @@ void MonitorsPart::tabActivated(QWidget* window, int kind, int slot) {
     if (shuttingDown_ || closingFrame_ || !window) return;
     if (kind == static_cast<int>(Kind::kMap)) {
         MapWindows* maps = MapWindows::of(main_);
-        if (auto* f = qobject_cast<CMapFrame*>(window); f && maps) maps->activate(f);
+        if (auto* f = qobject_cast<CMapFrame*>(window); f && maps) {
+            maps->activate(f);
+            f->showMapProperties();
+        }
         return;
     }
     if (CVeyraPane* v = main_.viewTable().view(slot); v && v == window) v->selectPane(0);

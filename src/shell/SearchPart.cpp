@@ -113,12 +113,15 @@ class SearchPart : public QObject {
         // search view; this comes before its connections end.
         connect(&c, &ConnectionController::entryReleased, this,
                 [this](int id) { closeSearchView(id, false); });
+        connect(&c, &ConnectionController::entryWithdrawn, this,
+                [this](int id) { closeSearchView(id, false); });
         connect(&c, &ConnectionController::entryRemoved, this,
                 [this](int id) {
                     caches_.erase(id);
                     timeline_->forget(id);
                 });
         connect(&frame, &CMainFrame::activePaneChanged, this, &SearchPart::paneActivated);
+        connect(&frame, &CMainFrame::shuttingDown, this, &SearchPart::shutDown);
     }
 
     ~SearchPart() override {
@@ -191,7 +194,7 @@ class SearchPart : public QObject {
             [this](const std::string& text) { report(fromStd(text)); },
             [this, slot] {
                 // The clock shows the active view's second as it changes.
-                if (clock_ && frame_.viewTable().activeView == slot) clock_->update();
+                if (clock_ && frame_.viewTable().activeView == slot) clock_->refresh();
             });
         playback::CSearchCtrl& control = playback->control();
         control.setChannelCount(cameras);
@@ -308,6 +311,18 @@ class SearchPart : public QObject {
             (*it)->showMaximized();
             frame_.mdiArea()->setActiveSubWindow(*it);
             break;
+        }
+    }
+
+    // The exit: the pane lets go and stops playing, and every recorder with
+    // an open search view is told the search stops; the connections end next.
+    void shutDown() {
+        detach();
+        for (const auto& [id, slot] : views_) {
+            // The stop request goes before playback resets its queue.
+            model::ServerEntry* e = controller().entry(id);
+            if (SocketClient* command = e ? e->session().command() : nullptr) command->sendSearchStop();
+            if (SearchViewPlayback* playback = playbackOf(view(slot))) playback->control().stopPlayback();
         }
     }
 
@@ -447,21 +462,31 @@ class SearchPart : public QObject {
         auto* clock = new CDvrClock;
         clock->setColors(CDvrClock::dockFill(), QColor(0, 255, 0));
         QPointer<SearchPart> self(this);
-        clock->setTimeSource(
-            [self] { return self ? self->clockTime() : QDateTime::currentDateTime(); });
+        clock->setSource([self] { return self ? self->clockReading() : CDvrClock::localTime(); });
         clock->start();
         clock_ = clock;
+        // Another window in front: the clock follows at once.
+        connect(frame_.mdiArea(), &QMdiArea::subWindowActivated, clock, &CDvrClock::refresh);
+        connect(&frame_, &CMainFrame::activePaneChanged, clock, &CDvrClock::refresh);
+        // The main window goes: the PC's time from now on, asking it nothing.
+        connect(&frame_, &CMainFrame::closingViews, clock, [clock, this] {
+            disconnect(frame_.mdiArea(), nullptr, clock, nullptr);
+            clock->setSource(&CDvrClock::localTime);
+        });
         return clock;
     }
 
-    // The playback clock of the active search view, else the PC's time.
-    QDateTime clockTime() {
+    // The played time while a search view is the active view and its window
+    // is the one in front (labelled so); the PC's time otherwise.
+    CDvrClock::Reading clockReading() {
         CVeyraPane* v = frame_.activeView();
-        if (SearchViewPlayback* playback = v && v->isSearchView() ? playbackOf(v) : nullptr) {
+        auto* window = v ? qobject_cast<QMdiSubWindow*>(v->parentWidget()) : nullptr;
+        const bool inFront = !window || frame_.mdiArea()->currentSubWindow() == window;
+        if (SearchViewPlayback* playback = v && v->isSearchView() && inFront ? playbackOf(v) : nullptr) {
             const int64_t ms = playback->control().clockMs();
-            if (ms > 0) return QDateTime::fromMSecsSinceEpoch(ms);
+            if (ms > 0) return {QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("Played time")};
         }
-        return QDateTime::currentDateTime();
+        return CDvrClock::localTime();
     }
 
     CMainFrame& frame_;

@@ -123,17 +123,18 @@ void ServerCommands::updateEnabling() {
         state = s;
     }
     enabling_ = model::CommandEnabling::evaluate(state, c.isConnectAllRunning(), enabling_);
-    connect_->setEnabled(enabling_.connect);
-    modify_->setEnabled(enabling_.modify);
-    delete_->setEnabled(enabling_.remove);
-    disconnect_->setEnabled(enabling_.disconnect);
-    setup_->setEnabled(enabling_.setup && onSetup);
-    search_->setEnabled(enabling_.search && onSearch);
-    upgrade_->setEnabled(enabling_.upgrade && onUpgrade);
-    connectAll_->setEnabled(enabling_.connectAll);
-    add_->setEnabled(enabling_.add);
-    scan_->setEnabled(enabling_.scan);
-    backup_->setEnabled(enabling_.backup && onBackup);
+    const model::CommandEnabling shown = enabling_.offered(c.isConnectAllRunning());
+    connect_->setEnabled(shown.connect);
+    modify_->setEnabled(shown.modify);
+    delete_->setEnabled(shown.remove);
+    disconnect_->setEnabled(shown.disconnect);
+    setup_->setEnabled(shown.setup && onSetup);
+    search_->setEnabled(shown.search && onSearch);
+    upgrade_->setEnabled(shown.upgrade && onUpgrade);
+    connectAll_->setEnabled(shown.connectAll);
+    add_->setEnabled(shown.add);
+    scan_->setEnabled(shown.scan);
+    backup_->setEnabled(shown.backup && onBackup);
 }
 
 void ServerCommands::connectSelected() {

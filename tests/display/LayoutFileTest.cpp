@@ -102,16 +102,27 @@ TEST(LayoutFile, LayoutValuesAcceptedOnlyForGridsAndLoadedLayouts) {
     }
 }
 
-TEST(LayoutFile, UnreadableFileGivesEmptyList) {
+// No file means no custom layouts; a file that is there but cannot be read is
+// an error the window tells.
+TEST(LayoutFile, AMissingFileIsNoLayoutsAnUnreadableOneAnError) {
     veyra_test::TempDir dir;
     CPaneLayoutMgr mgr;
     ASSERT_TRUE(veyra_test::writeFile(dir.file("pane.txt"),
                                       "[x]\nlayout = 3x3\ndata = 1 1 1 1 1 1 1 1 1\ncount = 1\n"));
     EXPECT_TRUE(mgr.load(dir.file("pane.txt")));
     EXPECT_EQ(mgr.count(), 1);
-    EXPECT_FALSE(mgr.load(dir.file("missing.txt")));
+    EXPECT_TRUE(mgr.load(dir.file("missing.txt")));
     EXPECT_EQ(mgr.count(), 0);
+    EXPECT_EQ(mgr.readError(), "");
     EXPECT_FALSE(mgr.validLayout(9));
+
+    const std::string folder = dir.file("folder.txt");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(mgr.load(folder));
+    EXPECT_EQ(mgr.count(), 0);
+    EXPECT_EQ(mgr.readError(), "Failed to open '" + folder + "' (it is a folder)");
+    EXPECT_TRUE(mgr.load(dir.file("pane.txt")));
+    EXPECT_EQ(mgr.readError(), "") << "a later load that works clears it";
 }
 
 // The custom layouts are read at start: a file far too large, or a pipe in

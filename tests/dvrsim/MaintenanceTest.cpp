@@ -200,7 +200,8 @@ TEST(SimBackup, AStallInsideAFileStaysBelowTwoSeconds) {
 TEST(SimBackup, TheScenarioRefusesAStallAsLongAsTheClientsLimit) {
     for (const char* bad :
          {"[BACKUP]\nstallSeconds = 2\n", "[BACKUP]\nstallSeconds = 0\n", "[BACKUP]\nsizes = 1,x\n",
-          "[BACKUP]\nbogus = 1\n", "[UPGRADE]\nreboot = -1\n"}) {
+          "[BACKUP]\nbogus = 1\n", "[UPGRADE]\nreboot = -1\n",
+          "[UPGRADE]\nresultDelay = 601\n"}) {
         Simulator sim;
         EXPECT_FALSE(sim.start({}, bad)) << bad;
         EXPECT_NE(sim.stop(), 0) << bad;
@@ -272,6 +273,23 @@ TEST(SimUpgrade, AStreamCutShortIsJournalledWithoutADigestAndNoLaterFile) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"status\": 1, \"size\": 300"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"sha256\": \"\""), std::string::npos);
+}
+
+TEST(SimUpgrade, TheResultComesItsDelayAfterTheLastByte) {
+    Simulator sim;
+    ASSERT_TRUE(sim.start({}, "[UPGRADE]\nresultDelay = 1.2\n"));
+    Session s;
+    ASSERT_TRUE(openSession(sim.port(), &s));
+    ASSERT_TRUE(s.command.send(upgradeStart(10, 0, 0)));
+    ASSERT_TRUE(s.command.send(Bytes(10, 2)));
+    const auto sent = std::chrono::steady_clock::now();
+    Message m;
+    ASSERT_TRUE(s.command.read(&m));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    EXPECT_EQ(m.type, 104);
+    EXPECT_GE(waited, 1.1);
+    EXPECT_LT(waited, 3.0);
 }
 
 TEST(SimUpgrade, ARebootEndsEveryConnectionAndRefusesNewOnesForItsDelay) {

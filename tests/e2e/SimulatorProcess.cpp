@@ -134,6 +134,13 @@ std::vector<JournalEntry> SimulatorProcess::journal(const std::string& conn,
     return out;
 }
 
+int commandRequests(const SimulatorProcess& sim, int type, int channel) {
+    int n = 0;
+    for (const JournalEntry& e : sim.journal("command", "in"))
+        if (e.type == type && (channel < 0 || (e.head.size() >= 3 && e.head[2] == channel))) ++n;
+    return n;
+}
+
 int freeUdpPort() {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};

@@ -59,6 +59,12 @@ class SimulatorProcess {
     int discoveryPort_ = -1;
 };
 
+// Requests of a type the client sent on the command connection (21 live
+// start, 23 live stop, 49 search stop, 61 PTZ, 121 alarm output, ...) for a
+// channel as byte 2 of the message holds it (1-based in live requests,
+// 0-based in PTZ ones), or of every channel with -1.
+int commandRequests(const SimulatorProcess& sim, int type, int channel = -1);
+
 // A UDP port on 127.0.0.1 that is free right now.
 int freeUdpPort();
 

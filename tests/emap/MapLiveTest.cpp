@@ -24,10 +24,7 @@ using veyra_qt_test::waitUntil;
 
 // Requests of a type (21 live start, 23 live stop) for a 1-based channel.
 int requests(const e2e::SimulatorProcess& sim, int type, int channel) {
-    int n = 0;
-    for (const e2e::JournalEntry& e : sim.journal("command", "in"))
-        if (e.type == type && e.head.size() >= 3 && e.head[2] == channel) ++n;
-    return n;
+    return e2e::commandRequests(sim, type, channel);
 }
 
 class MapLiveTest : public ::testing::Test, public MapWindowFixture {

@@ -42,10 +42,11 @@ int MapWindowFixture::idOf(const std::string& server) const {
     return e ? e->id() : -1;
 }
 
-std::string serverSection(const std::string& name, int port, bool autoConnect) {
+std::string serverSection(const std::string& name, int port, bool autoConnect,
+                          const std::string& host) {
     std::string hex;
     Zu::PasswordCipher::encode("00000000", &hex);
-    return "[" + name + "]\nip = 127.0.0.1\nport = " + std::to_string(port) +
+    return "[" + name + "]\nip = " + host + "\nport = " + std::to_string(port) +
            "\nusername = Admin\npassword = " + hex +
            "\nauto_connect = " + (autoConnect ? "Yes" : "No") + "\n";
 }

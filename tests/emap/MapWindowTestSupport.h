@@ -40,5 +40,6 @@ int differentPixels(const QImage& a, const QImage& b);
 // An item icon of the resources drawn over one colour.
 QImage iconOver(const std::string& name, QColor background);
 
-// serverList.ini text for one recorder on 127.0.0.1.
-std::string serverSection(const std::string& name, int port, bool autoConnect = false);
+// serverList.ini text for one recorder (on 127.0.0.1 unless told).
+std::string serverSection(const std::string& name, int port, bool autoConnect = false,
+                          const std::string& host = "127.0.0.1");

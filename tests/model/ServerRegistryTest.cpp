@@ -57,16 +57,20 @@ TEST(ServerRegistryTest, ReadingRulesOfTheFile) {
     Registry::LoadReport report;
     auto servers = Registry::load(path, &report);
     EXPECT_TRUE(report.readable);
-    ASSERT_EQ(servers.size(), 2u);
-    EXPECT_EQ(servers[0].name, "Lower");
-    EXPECT_FALSE(servers[0].autoConnect) << "only \"Yes\" reads as true";
-    EXPECT_EQ(servers[1].name, "NoPort");
-    EXPECT_EQ(servers[1].port, 5000);
+    ASSERT_EQ(servers.size(), 3u);
+    // A password that cannot be deciphered keeps its entry: the login will
+    // go out without it, and the recorder refuses it.
+    EXPECT_EQ(servers[0].name, "BadPassword");
+    EXPECT_EQ(servers[0].password, "");
+    EXPECT_EQ(servers[0].unreadablePassword, "ABC");
+    EXPECT_EQ(servers[1].name, "Lower");
+    EXPECT_FALSE(servers[1].autoConnect) << "only \"Yes\" reads as true";
+    EXPECT_EQ(servers[2].name, "NoPort");
+    EXPECT_EQ(servers[2].port, 5000);
     using Skipped = Registry::SkippedEntry;
     EXPECT_EQ(report.skipped,
               (std::vector<Skipped>{
                   {" Spaced ", "Names may not hold control characters or blanks at their ends."},
-                  {"BadPassword", "its password cannot be deciphered"},
                   {"NoHost", "no address"},
                   {"NoUser", "no user name"},
                   {"TextPort", "port is not 1 to 65535"},
@@ -91,29 +95,36 @@ TEST(ServerRegistryTest, EntriesThatDoNotLoadStayInTheFile) {
     ASSERT_TRUE(veyra_test::writeFile(path, veyra_test::readFile(path) + kept));
 
     auto servers = Registry::load(path);
-    ASSERT_EQ(servers.size(), 1u);
+    ASSERT_EQ(servers.size(), 2u) << "BadPassword and Gate";
     servers.push_back({"Annex", "h3", 5000, "u3", "pw3", true});
     std::string error;
     ASSERT_TRUE(Registry::save(path, servers, &error)) << error;
     Registry::LoadReport report;
     servers = Registry::load(path, &report);
-    EXPECT_EQ(servers.size(), 2u);
-    ASSERT_EQ(report.skipped.size(), 3u);
+    EXPECT_EQ(servers.size(), 3u);
+    ASSERT_EQ(report.skipped.size(), 2u);
     Zu::IniFile ini(path);
     EXPECT_TRUE(ini.hasSection("Draft")) << "an entry without keys is kept too";
     EXPECT_EQ(ini.getString("BadPassword", "password", ""), "ABC")
         << "a password that cannot be deciphered is kept, not saved back empty";
     EXPECT_EQ(ini.getString("NoHost", "port", ""), "1");
 
-    // Removing every server keeps them too; a server named like one replaces it.
+    // A new password replaces the one that could not be read.
+    servers[1].password = "fresh";
+    ASSERT_EQ(servers[1].name, "BadPassword");
+    ASSERT_TRUE(Registry::save(path, servers, &error)) << error;
+    servers = Registry::load(path);
+    EXPECT_EQ(servers[1].password, "fresh");
+    EXPECT_EQ(servers[1].unreadablePassword, "");
+
+    // Removing every server keeps the others; a server named like one replaces it.
     ASSERT_TRUE(Registry::save(path, {{"NoHost", "h4", 5000, "u4", "", false}}));
     report = {};
     servers = Registry::load(path, &report);
     ASSERT_EQ(servers.size(), 1u);
     EXPECT_EQ(servers[0].host, "h4");
-    ASSERT_EQ(report.skipped.size(), 2u);
-    EXPECT_EQ(report.skipped[0].name, "BadPassword");
-    EXPECT_EQ(report.skipped[1].name, "Draft");
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].name, "Draft");
 }
 
 // A file that exists but cannot be read gives no list and a reason, and no

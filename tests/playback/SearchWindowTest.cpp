@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QDockWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTest>
@@ -585,6 +587,47 @@ TEST_F(SearchWindowTest, ThePaneFollowsTheClickedSearchViewAndTheOtherGoesOnPlay
     EXPECT_EQ(dockTitle(), QStringLiteral("Search"));
     EXPECT_TRUE(pane()->attached().empty());
     watch(nullptr);
+}
+
+// The Clock dock shows the played time, captioned, only while the search view
+// is the active view in front; another window in front brings the PC's time.
+TEST_F(SearchWindowTest, TheClockShowsThePlayedTimeOnlyWhileTheSearchViewIsInFront) {
+    e2e::SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "1", "--name", "Lobby"}, kScenario));
+    open(serverSection("Lobby", sim.port()));
+    ASSERT_TRUE(connectEntry("Lobby")) << sim.output();
+    CVeyraPane* view = search("Lobby");
+    ASSERT_NE(view, nullptr);
+    frame_->raiseDock(DockIds::kClock);
+    auto* clock = static_cast<CDvrClock*>(frame_->dockContent(DockIds::kClock));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->caption().isEmpty()) << "nothing played yet: the PC's time";
+    showArchiveDay();
+    press(CSearchPane::kPlayForward);
+    auto played = [&] {
+        return clock->caption() == QStringLiteral("Played time") &&
+               clock->accessibleDescription().startsWith(QStringLiteral("2025-03-10 / 10:0"));
+    };
+    ASSERT_TRUE(waitUntil(played, 20s)) << clock->accessibleDescription().toStdString();
+    EXPECT_EQ(clock->accessibleName(), QStringLiteral("Clock: Played time"));
+
+    // The live wall's window in front: the PC's time, without the caption.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    auto local = [&] {
+        return clock->caption().isEmpty() && clock->accessibleDescription().startsWith(today) &&
+               clock->accessibleName() == QStringLiteral("Clock");
+    };
+    auto* liveWindow = qobject_cast<QMdiSubWindow*>(frame_->viewTable().view(0)->parentWidget());
+    ASSERT_NE(liveWindow, nullptr);
+    frame_->mdiArea()->setActiveSubWindow(liveWindow);
+    EXPECT_TRUE(waitUntil(local, 3s)) << clock->accessibleDescription().toStdString();
+
+    // The search view again, then a click on a live pane.
+    frame_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    view->selectPane(0);
+    EXPECT_TRUE(waitUntil(played, 3s));
+    frame_->viewTable().view(0)->selectPane(0);
+    EXPECT_TRUE(waitUntil(local, 3s)) << clock->accessibleDescription().toStdString();
 }
 
 }  // namespace

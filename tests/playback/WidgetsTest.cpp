@@ -197,6 +197,31 @@ TEST_F(WidgetTest, ClockShowsTheDateAndTimeOnItsFill) {
     EXPECT_EQ(clock.accessibleName(), "Clock");
 }
 
+TEST_F(WidgetTest, AClockShowingAnotherInstantSaysWhichOverIt) {
+    CDvrClock clock;
+    clock.resize(400, 60);
+    clock.setColors(CDvrClock::dockFill(), QColor(0, 255, 0));
+    const QDateTime t(QDate(2025, 3, 10), QTime(10, 0, 4));
+    clock.setTimeSource([t] { return t; });
+    const QImage plain = clock.grab().toImage();
+    clock.setSource([t] { return CDvrClock::Reading{t, QStringLiteral("Played time")}; });
+    EXPECT_EQ(clock.caption(), QStringLiteral("Played time"));
+    EXPECT_EQ(clock.accessibleName(), QStringLiteral("Clock: Played time"));
+    EXPECT_EQ(clock.accessibleDescription(), QStringLiteral("2025-03-10 / 10:00:04"));
+    const QImage captioned = clock.grab().toImage();
+    // The caption's colour in the top rows, which the plain clock leaves filled.
+    int captionPixels = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const QColor c = captioned.pixelColor(x, y);
+            captionPixels += c.red() > 150 && c.green() > 100 && c.blue() < 120;
+            EXPECT_EQ(plain.pixel(x, y) & 0xFFFFFF, 0x112248u);
+        }
+    EXPECT_GT(captionPixels, 20);
+    clock.setTimeSource([t] { return t; });
+    EXPECT_EQ(clock.accessibleName(), QStringLiteral("Clock"));
+}
+
 TEST_F(WidgetTest, HoverButtonsClickByMouseAndKeyboardAndLightUp) {
     CHoverButton button("|<");
     QPixmap bitmap(40, 20);

@@ -1,19 +1,29 @@
 // The main window: its docks and their layouts, the View menu, the options
-// file, the view table's limit, and the shutdown sequence.
+// file, the view table's limit, the shutdown sequence, and the server list
+// while Connect All runs.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAction>
 #include <QDockWidget>
+#include <QKeySequenceEdit>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "display/CVeyraPane.h"
 #include "foundation/TcpServer.h"
 #include "shell/AppSettings.h"
+#include "shell/CCustomizeDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/CServerListPane.h"
+#include "shell/ServerCommands.h"
 #include "model/DockIds.h"
 #include "support/qt/QtTestSupport.h"
 
@@ -272,3 +282,133 @@ TEST_F(MainFrameTest, NoAtTheQuestionKeepsBothFlagsOfEveryEntry) {
 }
 
 }  // namespace
+
+TEST_F(MainFrameTest, ConnectAllDisablesTheWholeServerListUntilItEnds) {
+    // Two entries whose recorders never answer the login: the run lasts one
+    // pause between them.
+    SilentRecorder a, b;
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[A]\nip = 127.0.0.1\nport = " + std::to_string(a.port()) +
+                              "\nusername = admin\npassword = \nauto_connect = No\n"
+                              "[B]\nip = 127.0.0.1\nport = " + std::to_string(b.port()) +
+                              "\nusername = admin\npassword = \nauto_connect = No\n");
+    auto frame = makeFrame();
+    frame->controller().setPacingForTest(600, [] { return 0.0; });
+    ServerCommands& commands = frame->serverCommands();
+    auto* pane = static_cast<CServerListPane*>(frame->dockContent(DockIds::kServer));
+    ASSERT_NE(pane, nullptr);
+    pane->selectEntry(frame->controller().entryByName("A")->id());
+    QList<QAction*> serverMenu = frame->action(QStringLiteral("ServerMenu"))->menu()->actions();
+    serverMenu.removeIf([](QAction* x) { return x->isSeparator(); });
+    ASSERT_EQ(serverMenu.size(), 11);
+    ASSERT_TRUE(commands.addAction()->isEnabled());
+
+    commands.connectAllAction()->trigger();
+    EXPECT_FALSE(pane->isEnabled()) << "tree and toolbar";
+    for (QAction* x : serverMenu) EXPECT_FALSE(x->isEnabled()) << x->objectName().toStdString();
+
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return !frame->controller().isConnectAllRunning(); }, 10s));
+    EXPECT_TRUE(pane->isEnabled());
+    for (QAction* x : {commands.connectAllAction(), commands.addAction(), commands.scanAction(),
+                       commands.disconnectAction()})
+        EXPECT_TRUE(x->isEnabled()) << x->objectName().toStdString();
+    EXPECT_FALSE(commands.connectAction()->isEnabled()) << "A is logging in";
+    frame->controller().disconnectEverything();
+}
+
+// A layout file the window cannot use is told once, not at every connect that
+// tries it again, and again after it worked in between.
+TEST_F(MainFrameTest, ALayoutFileThatCannotBeReadIsToldOnce) {
+    // pane.txt is there but cannot be read (a folder stands in its place).
+    const std::string paneTxt = folders_.dataFile("pane.txt");
+    ASSERT_EQ(mkdir(paneTxt.c_str(), 0700), 0);
+    const std::string wall = folders_.dataFile("wall.txt");
+    veyra_test::writeFile(folders_.dataFile("serverList.ini"),
+                          "[Gone]\nip = 127.0.0.1\nport = 1\nusername = a\npassword = \nauto_connect = No\n");
+    auto frame = makeFrame();
+    const QString paneText =
+        QStringLiteral("Failed to open '%1' (it is a folder)").arg(QString::fromStdString(paneTxt));
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return prompt_.has(paneText); }));
+    frame->createView(static_cast<int>(CVeyraPane::Kind::kLive), QStringLiteral("Another"));
+    veyra_qt_test::spin(50ms);
+    EXPECT_EQ(prompt_.count(paneText), 1) << "not again for the next view";
+
+    // Monitor 0's default layout file is missing: told at the first connect only.
+    frame->options().defaultPaneLayoutFile[0] = wall;
+    const int id = frame->controller().entries().front()->id();
+    // "Failed to open '<path>'" and why.
+    const QString wallText =
+        QStringLiteral("Failed to open '%1' (No such file or directory)").arg(QString::fromStdString(wall));
+    for (int i = 0; i < 2; ++i) {
+        frame->controller().connectEntry(id);
+        veyra_qt_test::spin(100ms);
+        frame->controller().disconnectEntry(id);
+    }
+    EXPECT_EQ(prompt_.count(wallText), 1) << prompt_.texts.join('|').toStdString();
+
+    // It works once, then fails again: told again.
+    veyra_test::writeFile(wall, "[wall]\nlayout = 2\npaneCount = 0\n");
+    frame->controller().applyDefaultPaneLayouts();
+    std::remove(wall.c_str());
+    frame->controller().applyDefaultPaneLayouts();
+    veyra_qt_test::spin(50ms);
+    EXPECT_EQ(prompt_.count(wallText), 2);
+}
+
+// "Customize": the shortcuts the user gives are kept in the settings and come
+// back at the next start; a sequence another command holds is refused.
+TEST_F(MainFrameTest, CustomizedShortcutsAreKeptAndAClashIsRefused) {
+    auto frame = makeFrame();
+    QAction* customize = frame->findChild<QAction*>(QStringLiteral("Customize"));
+    ASSERT_NE(customize, nullptr);
+    EXPECT_EQ(customize->text(), QStringLiteral("&Customize..."));
+    QMenu* tools = nullptr;
+    for (QObject* o : frame->action(QStringLiteral("Options"))->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(o)) tools = menu;
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(customize)) << "beside Options";
+    QAction* map = frame->findChild<QAction*>(QStringLiteral("NewMapFrame"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+
+    bool driven = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = frame->findChild<CCustomizeDlg*>();
+        if (!dialog || !dialog->isVisible() || driven) return;
+        driven = true;
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("NewMapFrame")));
+        dialog->keyEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+        dialog->assignButton()->click();
+        // The full-screen command's F11 is refused for Connect.
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("Connect")));
+        dialog->keyEdit()->setKeySequence(QKeySequence(Qt::Key_F11));
+        dialog->assignButton()->click();
+        // The exit command loses its shortcut.
+        ASSERT_TRUE(dialog->selectCommand(QStringLiteral("Exit")));
+        dialog->removeButton()->click();
+        dialog->accept();
+    });
+    driver.start(20);
+    customize->trigger();
+    ASSERT_TRUE(driven);
+    EXPECT_TRUE(prompt_.has(
+        QStringLiteral("'F11' is already the shortcut of 'View > Full Screen'. Remove it there first.")))
+        << prompt_.texts.join('|').toStdString();
+    EXPECT_EQ(map->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("Connect"))->shortcut().isEmpty());
+    EXPECT_TRUE(frame->action(QStringLiteral("Exit"))->shortcut().isEmpty());
+    QSettings stored(folders_.settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("CommandBars/Shortcuts/NewMapFrame")).toString(),
+              QStringLiteral("Ctrl+Shift+M"));
+
+    // The next start: the same keys.
+    frame->setAskOnExit(false);
+    closeFrame(*frame);
+    frame.reset();
+    auto again = makeFrame();
+    EXPECT_EQ(again->findChild<QAction*>(QStringLiteral("NewMapFrame"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    EXPECT_TRUE(again->action(QStringLiteral("Exit"))->shortcut().isEmpty());
+    EXPECT_EQ(again->action(QStringLiteral("FullScreen"))->shortcut(), QKeySequence(Qt::Key_F11));
+}

@@ -21,10 +21,7 @@ using veyra_qt_test::waitUntil;
 // Requests of a type (21 live start, 23 live stop, 49 search stop) for a
 // 1-based channel, or of every channel with -1.
 int requests(const e2e::SimulatorProcess& sim, int type, int channel) {
-    int n = 0;
-    for (const e2e::JournalEntry& e : sim.journal("command", "in"))
-        if (e.type == type && (channel < 0 || (e.head.size() >= 3 && e.head[2] == channel))) ++n;
-    return n;
+    return e2e::commandRequests(sim, type, channel);
 }
 
 class MonitorsLiveTest : public ::testing::Test, public MapWindowFixture {

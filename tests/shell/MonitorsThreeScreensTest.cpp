@@ -8,17 +8,21 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <fstream>
 
 #include "MonitorsTestSupport.h"
 #include "display/CPaneMgr.h"
 #include "emap/CMapFrame.h"
 #include "emap/MapWindows.h"
+#include "events/PropertiesPane.h"
+#include "model/DockIds.h"
 #include "shell/CSelectMonDlg.h"
 
 namespace {
@@ -278,6 +282,34 @@ TEST_F(MonitorsThreeScreensTest, ClosingTheSecondOfThreeTabsRenumbersTheThird) {
     monitors.toggleMonitor(2);
     EXPECT_TRUE(maps.frames().empty());
     EXPECT_EQ(main->viewTable().mapFrames().size(), 0u);
+}
+
+TEST_F(MonitorsThreeScreensTest, AMapTabChosenInAMonitorFrameShowsItsMapInProperties) {
+    auto main = makeFrame();
+    MonitorsPart& monitors = part(*main);
+    MapWindows& maps = *MapWindows::of(*main);
+    monitors.selectDialog = [](QWidget*, const QStringList&) { return 1; };
+    monitors.toggleMonitor(2);
+    CMultiMonitorDlg* dlg = monitors.frame(0);
+    CMapFrame* map = maps.newMapFrame();
+    ASSERT_NE(map, nullptr);
+    const QString picture = QString::fromStdString(folders.dataFile("parking.png"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    ASSERT_TRUE(image.save(picture));
+    ASSERT_NE(map->newMap(QStringLiteral("Parking"), picture), nullptr);
+    main->raiseDock(DockIds::kProperties);
+    auto* properties = qobject_cast<events::PropertiesPane*>(main->dockContent(DockIds::kProperties));
+    ASSERT_NE(properties, nullptr);
+    properties->clear();
+
+    dlg->tabWidget()->setCurrentIndex(0);  // the live view
+    dlg->tabWidget()->setCurrentIndex(dlg->tabIndexOf(map));
+    QTreeWidget* tree = properties->tree();
+    ASSERT_GE(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Map"));
+    ASSERT_GE(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("Parking"));
 }
 
 TEST_F(MonitorsThreeScreensTest, AScreenThatGoesClosesItsFrame) {

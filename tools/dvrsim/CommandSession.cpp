@@ -1,6 +1,8 @@
 #include "dvrsim/CommandSession.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "dvrsim/BackupSession.h"
 #include "dvrsim/Codes.h"
@@ -219,6 +221,15 @@ bool CommandSession::handleUpgrade(const std::vector<uint8_t>& m) {
             return true;  // the result went out early; no restart
         case UpgradeReceiver::Outcome::Whole:
             break;
+    }
+    // A recorder that writes its flash answers late; what the client sends
+    // meanwhile waits for the next turn of the session.
+    const double delay = recorder_.scenario().upgrade.resultDelay;
+    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(delay));
+    while (Clock::now() < due) {
+        if (isStopRequested() || link_.ended()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!result()) return false;
     if (recorder_.scenario().upgrade.rebootSeconds > 0)

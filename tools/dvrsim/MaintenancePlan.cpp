@@ -132,7 +132,8 @@ bool readBackupPlan(const Zu::IniFile& ini, BackupPlan* p, std::string* error) {
 bool readUpgradePlan(const Zu::IniFile& ini, UpgradePlan* p, std::string* error) {
     return run(ini, "UPGRADE",
                {{"reboot", seconds(0, 600, true, true, &p->rebootSeconds)},
-                {"answerAfter", integer(0, 0xFFFFFFFFLL, &p->answerAfter)}},
+                {"answerAfter", integer(0, 0xFFFFFFFFLL, &p->answerAfter)},
+                {"resultDelay", seconds(0, 600, true, true, &p->resultDelay)}},
                error);
 }
 

@@ -35,6 +35,8 @@ struct UpgradePlan {
     double rebootSeconds = 0;  // 0: none; else every connection ends and new ones are
                                // closed at once for this many seconds
     long long answerAfter = 0;  // 0: the result after every byte; else after this many
+    double resultDelay = 0;     // seconds between the last upgrade byte and the result, as a
+                                // recorder that writes its flash takes them
 };
 
 // Reads [BACKUP] or [UPGRADE]; false with "[SECTION] key why" in *error.
