@@ -8,10 +8,7 @@
 #include <ctime>
 #include <memory>
 
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/sha.h>
-}
+#include <openssl/evp.h>
 
 namespace archive {
 
@@ -83,8 +80,8 @@ bool sha256File(const std::string& path, std::string* hex, int* error) {
         if (error) *error = errno;
         return false;
     }
-    std::unique_ptr<AVSHA, void (*)(void*)> sha(av_sha_alloc(), av_free);
-    if (!sha || av_sha_init(sha.get(), 256) < 0) {
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1) {
         ::close(fd);
         if (error) *error = ENOMEM;
         return false;
@@ -99,14 +96,19 @@ bool sha256File(const std::string& path, std::string* hex, int* error) {
             return false;
         }
         if (n == 0) break;
-        av_sha_update(sha.get(), buffer.get(), size_t(n));
+        EVP_DigestUpdate(sha.get(), buffer.get(), size_t(n));
     }
     ::close(fd);
-    uint8_t digest[32];
-    av_sha_final(sha.get(), digest);
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(sha.get(), digest, &length) != 1 || length != 32) {
+        if (error) *error = EIO;
+        return false;
+    }
     static const char* kDigits = "0123456789abcdef";
     hex->clear();
-    for (uint8_t b : digest) {
+    for (unsigned int i = 0; i < length; ++i) {
+        const uint8_t b = digest[i];
         *hex += kDigits[b >> 4];
         *hex += kDigits[b & 15];
     }

@@ -255,8 +255,11 @@ bool Mp4File::muxVideoLocked(const uint8_t* bytes, size_t length, bool key, int6
             captured > pts + kGapUs * kVideoTimeBase / 1000000)
             pts = captured;
     }
-    if (av_new_packet(packet_, int(length)) < 0) return failLocked(ENOMEM);
-    std::memcpy(packet_->data, bytes, length);
+    // The caller's bytes as they are: the muxer copies what it keeps (a
+    // packet without a buffer of its own).
+    av_packet_unref(packet_);
+    packet_->data = const_cast<uint8_t*>(bytes);
+    packet_->size = int(length);
     packet_->stream_index = video_->index;
     packet_->pts = packet_->dts = pts;
     packet_->duration = frameTicks_;
