@@ -28,9 +28,7 @@ namespace {
 using archive::ArchiveReader;
 
 int64_t at(int hour, int minute, int second) {
-    Zu::DateTime t;
-    t.setCalendar(2025, 3, 10, hour, minute, second, 0, false);
-    return t.seconds();
+    return testsupport::archiveDayAt(hour, minute, second);
 }
 
 std::vector<std::string> filesIn(const std::string& folder) {

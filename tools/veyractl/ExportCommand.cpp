@@ -11,19 +11,6 @@
 #include "archive/ClipExport.h"
 #include "config/Config.h"
 
-namespace {
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) return false;
-    for (size_t i = 0; i < tail.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
-            tail[i])
-            return false;
-    return true;
-}
-
-}  // namespace
-
 int runExport(CommandContext& context) {
     if (int status = checkArguments(context, {"channel", "from", "to", "output"}, 0, 0))
         return status;
@@ -41,8 +28,8 @@ int runExport(CommandContext& context) {
         return context.console.usageError(
             "--from and --to take the local time 'YYYY-MM-DD hh:mm:ss' or 'YYYY-MM-DD'");
     if (*to <= *from) return context.console.usageError("--to must be later than --from");
-    const bool avi = endsWith(output, ".avi");
-    if (!avi && !endsWith(output, ".mp4"))
+    const bool avi = hasExtension(output, ".avi");
+    if (!avi && !hasExtension(output, ".mp4"))
         return context.console.usageError("--output must name a .mp4 or an .avi file");
     int status = 0;
     // The export takes as long as the recorder needs to send the range.

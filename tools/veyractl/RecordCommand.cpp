@@ -1,6 +1,5 @@
 // veyractl record: live video (and sound) of a camera into an AVI file,
 // through a pane's frame path and the pane recorder the live view uses.
-#include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -46,7 +45,7 @@ int runRecord(CommandContext& context) {
 
     // ".mp4" records fragmented MP4, which plays up to its last second even
     // when the recording is cut off; anything else AVI.
-    const bool mp4 = output.size() >= 4 && strcasecmp(output.c_str() + output.size() - 4, ".mp4") == 0;
+    const bool mp4 = hasExtension(output, ".mp4");
     const media::RecordingFormat format =
         mp4 ? media::RecordingFormat::kFragmentedMp4 : media::RecordingFormat::kAvi;
     media::PaneFramePath pane(kPaneIndex, 24);
