@@ -16,13 +16,17 @@ ArchiveClient::~ArchiveClient() {
 bool ArchiveClient::open(const Target& target, int timeoutMs, std::string* reason) {
     targetName_ = target.name;
     host_ = target.host;
+    char line[256];
     {
         std::lock_guard<std::mutex> guard(lock_);
         ready_ = ended_ = false;
         failure_.clear();
         recorderName_.clear();
+        if (aborted_) {
+            if (reason) reason->clear();
+            return false;
+        }
     }
-    char line[256];
     if (start(target.host, target.port, target.userName, target.password) != 0) {
         snprintf(line, sizeof line, "Failed to connect [%s]", name().c_str());
         if (reason) *reason = line;
@@ -30,8 +34,8 @@ bool ArchiveClient::open(const Target& target, int timeoutMs, std::string* reaso
     }
     std::unique_lock<std::mutex> lock(lock_);
     const bool settled = changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                           [this] { return ready_ || ended_; });
-    if (ready_) return true;
+                                           [this] { return ready_ || ended_ || aborted_; });
+    if (ready_ && !aborted_) return true;
     std::string why = failure_;
     lock.unlock();
     if (why.empty()) {
@@ -42,6 +46,15 @@ bool ArchiveClient::open(const Target& target, int timeoutMs, std::string* reaso
     close();
     if (reason) *reason = why;
     return false;
+}
+
+void ArchiveClient::abort() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        aborted_ = true;
+        changed_.notify_all();
+    }
+    stop();
 }
 
 void ArchiveClient::close() {

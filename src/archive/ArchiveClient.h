@@ -55,6 +55,9 @@ class ArchiveClient : public SocketClient {
     bool open(const Target& target, int timeoutMs, std::string* reason);
     // Stops the connection and waits for its thread.
     void close();
+    // Any thread: an open waiting (or about to start) gives up at once and
+    // the connection stops; close still has to follow.
+    void abort();
 
     // The recorder's model code (from its description); 0 before.
     uint32_t modelCode() const { return model_.load(); }
@@ -83,6 +86,7 @@ class ArchiveClient : public SocketClient {
     std::condition_variable changed_;
     bool ready_ = false;   // guarded by lock_: logged in, configuration received
     bool ended_ = false;   // guarded by lock_
+    bool aborted_ = false;  // guarded by lock_
     std::string failure_;  // guarded by lock_: why it did not come up
     std::string recorderName_;  // guarded by lock_: from the description
 };

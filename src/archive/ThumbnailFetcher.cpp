@@ -30,7 +30,7 @@ ThumbnailFetcher::~ThumbnailFetcher() {
     wake_.notify_all();
     {
         std::lock_guard<std::mutex> guard(clientLock_);
-        if (client_) client_->stop();  // a fetch waiting for an answer ends at once
+        if (client_) client_->abort();  // a connect or an answer awaited ends at once
     }
     worker_.join();
 }
@@ -119,13 +119,18 @@ std::shared_ptr<const ThumbnailFetcher::Picture> ThumbnailFetcher::fetch(const K
         client_.reset();
     }
     if (!client_) {
-        auto client = std::make_unique<ArchiveClient>();
-        if (!client->open(target_, kOpenTimeoutMs, error)) return nullptr;
-        std::lock_guard<std::mutex> guard(clientLock_);
-        client_ = std::move(client);
         {
+            // Known to the destructor before it connects, so that it can
+            // break off a connect that hangs.
+            std::lock_guard<std::mutex> guard(clientLock_);
             std::lock_guard<std::mutex> quit(lock_);
-            if (quit_) client_->stop();  // the destructor came while it opened
+            if (quit_) return nullptr;
+            client_ = std::make_unique<ArchiveClient>();
+        }
+        if (!client_->open(target_, kOpenTimeoutMs, error)) {
+            std::lock_guard<std::mutex> guard(clientLock_);
+            client_.reset();
+            return nullptr;
         }
     }
     ArchiveReader reader(*client_);

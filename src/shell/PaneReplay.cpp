@@ -35,7 +35,7 @@ PaneReplay::PaneReplay(ViewTable& table, CVeyraPane& view, int paneIndex, int ch
     starter_ = std::thread([this, self, target, from, now] {
         std::string reason;
         if (!client_.open(target, kOpenTimeoutMs, &reason)) {
-            if (!client_.isStopRequested()) report(reason.empty() ? "Failed to connect" : reason);
+            if (!reason.empty()) report(reason);
             postEnd();
             return;
         }
@@ -48,7 +48,7 @@ PaneReplay::PaneReplay(ViewTable& table, CVeyraPane& view, int paneIndex, int ch
 
 PaneReplay::~PaneReplay() {
     endPosted_ = true;  // nothing more is posted
-    client_.stop();     // a connect or an answer awaited ends at once
+    client_.abort();    // a connect or an answer awaited ends at once
     if (starter_.joinable()) starter_.join();
     control_.stopPlayback();  // waits for a running tick
     client_.close();
