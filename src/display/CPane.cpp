@@ -7,10 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 
 #include "display/PaneCaptions.h"
+#include "display/PaneOverlay.h"
 #include "display/PictureFit.h"
 #include "foundation/SafeFile.h"
 #include "foundation/ScopedLock.h"
@@ -20,7 +22,6 @@ namespace {
 
 using PaneLock = Zu::ScopedLock<std::mutex>;
 
-constexpr int kCaptionHeight = 20;
 constexpr int kDragThreshold = 4;  // pixels the pointer moves before a press pans
 
 // The renderer of `kind`, or GDI with the reason on standard output.
@@ -34,16 +35,6 @@ std::unique_ptr<PaneRenderer> makeRenderer(int paneIndex, RendererKind kind,
            kind == RendererKind::DirectDraw ? "DirectDraw" : "GDI", whyNot.c_str());
     fflush(stdout);
     return makePaneRenderer(RendererKind::Gdi, nullptr);
-}
-
-// Caption text over video: a one-pixel dark shadow keeps it readable on
-// bright pictures.
-void drawCaption(QPainter& p, const QRect& box, int flags, const QString& text,
-                 const QColor& color) {
-    p.setPen(QColor(0, 0, 0));
-    p.drawText(box.translated(1, 1), flags, text);
-    p.setPen(color);
-    p.drawText(box, flags, text);
 }
 
 QRect toQRect(const display::PaneRect& r) {
@@ -85,6 +76,7 @@ void CPane::reset() {
     name_.clear();
     statusCaption_.clear();
     statusLines_.clear();
+    setEmergency(QString(), false);
     zoom_.reset();
     renderer_->release();
     timeValid_ = false;
@@ -271,79 +263,70 @@ void CPane::paintPicture(QPainter& p, bool* showPicture, media::FrameInfo* info)
 }
 
 void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo& info) {
-    const int w = width(), h = height();
-    // Grid lines and the selection frame.
-    if (!noTopBorder_ || !noLeftBorder_) {
-        p.setPen(QPen(Qt::white, 2));
-        if (!noTopBorder_) p.drawLine(0, 0, w, 0);
-        if (!noLeftBorder_) p.drawLine(0, 0, 0, h);
+    display::PaneOverlay::State s;
+    s.size = size();
+    s.font = font_;
+    s.noTopBorder = noTopBorder_;
+    s.noLeftBorder = noLeftBorder_;
+    s.selected = selected_;
+    s.keyboardFocus = keyboardFocus_;
+    s.hidden = hidden_;
+    s.disabled = disabled_;
+    s.showPicture = showPicture;
+    s.showName = showName_;
+    s.showEvent = showEvent_;
+    s.showDateTime = showDateTime_;
+    s.name = name_;
+    s.nameColor = nameColor_;
+    s.event = info.event;
+    if (showPicture && showDateTime_) {
+        if (!timeValid_ || timeSeconds_ != uint32_t(info.time.seconds())) {
+            timeText_ = QString::fromStdString(display::captionTime(info.time));
+            timeSeconds_ = uint32_t(info.time.seconds());
+            timeValid_ = true;
+        }
+        s.dateTime = timeText_;
     }
-    if (selected_) {
-        p.setPen(QPen(Qt::red, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(QPoint(3, 3), QPoint(w - 2, h - 2)));
-    }
-    if (keyboardFocus_) {
-        p.setPen(QPen(Qt::white, 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(QPoint(6, 6), QPoint(w - 7, h - 7)));
-    }
+    s.audio = audio_;
+    s.statusCaption = statusCaption_;
+    s.statusLines = statusLines_;
+    s.emergency = emergency_;
+    s.flashOn = flashOn_;
+    s.recording = recording_;
+    if (recording_)
+        s.recordingSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - recordingStart_)
+                                 .count();
+    display::PaneOverlay::paint(p, s);
+}
 
-    p.setFont(font_);
-    const QFontMetrics fm(font_);
-    const int single = Qt::TextSingleLine | Qt::AlignVCenter;
-    if (showName_ && !hidden_ && !disabled_ && !name_.isEmpty()) {
-        const QRect box(4, 4, w - 8, kCaptionHeight);
-        drawCaption(p, box, single | Qt::AlignLeft,
-                    fm.elidedText(name_, Qt::ElideRight, box.width()), nameColor_);
+void CPane::setEmergency(const QString& caption, bool on) {
+    if (on) {
+        emergency_ = caption;
+        if (!flashTimer_) {
+            flashTimer_ = new QTimer(this);
+            flashTimer_->setInterval(500);
+            connect(flashTimer_, &QTimer::timeout, this, &CPane::flash);
+        }
+        flashOn_ = true;
+        flashTimer_->start();
+    } else if (caption.isEmpty() || caption == emergency_) {
+        emergency_.clear();
+        flashOn_ = false;
+        if (flashTimer_) flashTimer_->stop();
     }
-    if (showPicture) {
-        if (showEvent_) {
-            const display::EventCaption c = display::eventCaption(info.event);
-            if (!c.text.empty()) {
-                drawCaption(p, QRect(w / 2, 4, w / 2 - 4, kCaptionHeight), single | Qt::AlignRight,
-                            QString::fromStdString(c.text), QColor(c.red, c.green, c.blue));
-            }
-        }
-        if (showDateTime_) {
-            if (!timeValid_ || timeSeconds_ != uint32_t(info.time.seconds())) {
-                timeText_ = QString::fromStdString(display::captionTime(info.time));
-                timeSeconds_ = uint32_t(info.time.seconds());
-                timeValid_ = true;
-            }
-            drawCaption(p, QRect(4, h - kCaptionHeight, w - 8, kCaptionHeight),
-                        single | Qt::AlignLeft, timeText_, Qt::white);
-        }
-        if (audio_) {
-            drawCaption(p, QRect(w / 2, kCaptionHeight, w / 2 - 4, kCaptionHeight),
-                        single | Qt::AlignRight, QStringLiteral("A"), Qt::white);
-        }
-        if (!statusCaption_.isEmpty()) {
-            drawCaption(p, QRect(w - 130, h - kCaptionHeight, 120, kCaptionHeight),
-                        single | Qt::AlignRight, statusCaption_, Qt::white);
-        }
-    }
+    update();
+}
 
-    // The state text, centred; its first line centred vertically.
-    QStringList lines;
-    QColor color = Qt::white;
-    if (disabled_) {
-        lines << QStringLiteral("DISABLE");
-    } else if (hidden_) {
-        lines << QStringLiteral("HIDDEN");
-    } else if (!statusLines_.isEmpty()) {
-        lines = statusLines_;
-        color = nameColor_;
-    }
-    if (!lines.isEmpty()) {
-        const int lineHeight = fm.height();
-        int y = (h - lineHeight) / 2;
-        for (const QString& line : lines) {
-            drawCaption(p, QRect(0, y, w, lineHeight), Qt::TextSingleLine | Qt::AlignCenter, line,
-                        color);
-            y += lineHeight;
-        }
-    }
+void CPane::flash() {
+    flashOn_ = !flashOn_;
+    update();
+}
+
+void CPane::setRecording(bool on, std::chrono::steady_clock::time_point start) {
+    recording_ = on;
+    recordingStart_ = start;
+    update();
 }
 
 namespace {

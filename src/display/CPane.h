@@ -20,6 +20,8 @@
 #include "media/PaneFramePath.h"
 #include "media/PictureSink.h"
 
+class QTimer;
+
 // The camera a pane shows: the server entry and the camera number.
 struct PaneBinding {
     int entryId = -1;
@@ -114,6 +116,15 @@ class CPane : public QWidget, public media::PictureSink {
     // Adds a status line, or removes the first one equal to `text`.
     void setStatusLine(const QString& text, bool add);
     QStringList statusLines() const { return statusLines_; }
+    // An emergency call on the camera: its caption in its own colour and
+    // size, and the border flashing, until it is taken back (`on` false).
+    void setEmergency(const QString& caption, bool on);
+    QString emergencyCaption() const { return emergency_; }
+    // The pane is being recorded: a red "REC" mark with the time since
+    // `start` (the recording's start); false takes it away.
+    void setRecording(bool on, std::chrono::steady_clock::time_point start = {});
+    bool isRecordingMarked() const { return recording_; }
+
     // Suppress the white grid line along that edge (panes in the first
     // column or row).
     void setNoLeftBorder(bool on);
@@ -172,6 +183,7 @@ class CPane : public QWidget, public media::PictureSink {
   private:
     void paintPicture(QPainter& p, bool* showPicture, media::FrameInfo* info);
     void paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo& info);
+    void flash();
     display::PaneRect pictureRect() const;
     void updateAccessibleName();
     void toggleFromClick();
@@ -201,6 +213,11 @@ class CPane : public QWidget, public media::PictureSink {
     QColor background_ = Qt::black;
     QString statusCaption_;
     QStringList statusLines_;
+    QString emergency_;
+    bool flashOn_ = false;
+    QTimer* flashTimer_ = nullptr;  // while an emergency call lasts
+    bool recording_ = false;
+    std::chrono::steady_clock::time_point recordingStart_{};
     std::optional<PaneBinding> binding_;  // changed by the view under the decode lock
     QFont font_;
     display::PaneZoom zoom_;

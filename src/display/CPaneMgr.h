@@ -44,6 +44,8 @@ class CPaneMgr : public QWidget {
     int previousLayout() const { return state_.previousLayout(); }
     int firstPane() const { return state_.firstPane(); }
     int pageSize() const { return state_.pageSize(); }
+    int pageNumber() const { return state_.pageNumber(); }
+    int pageCount() const { return state_.pageCount(); }
     void nextPage();
     void previousPage();
     void setMaximumGrid(int grid) { state_.setMaximumGrid(grid); }

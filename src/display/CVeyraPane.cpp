@@ -1,11 +1,13 @@
 #include "display/CVeyraPane.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -53,6 +55,9 @@ CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
     for (int i = 0; i < kPanes; ++i) {
         CPane* p = paneMgr_->pane(i);
         p->setFrameSinks(&soundSink_, &capture_->recorder());
+        // The view is the one stop of Tab and F6: its panes take the focus
+        // from it (and by a click), not one Tab each.
+        p->setFocusPolicy(Qt::ClickFocus);
         p->framePath().setDeinterlace(context.paneOptions().deinterlace);
     }
     buildToolbar();
@@ -66,6 +71,8 @@ CVeyraPane::CVeyraPane(Kind kind, ViewContext& context, QWidget* parent)
     connect(paneMgr_, &CPaneMgr::paneClicked, this, &CVeyraPane::paneClicked);
     connect(paneMgr_, &CPaneMgr::paneDoubleClicked, this, &CVeyraPane::paneDoubleClicked);
     connect(paneMgr_, &CPaneMgr::paneContextMenu, this, &CVeyraPane::showContextMenu);
+    connect(paneMgr_, &CPaneMgr::layoutChanged, this, &CVeyraPane::updatePageLabel);
+    updatePageLabel();
 
     setAcceptDrops(kind == Kind::kLive);
     connect(capture_.get(), &ViewCapture::recordingFailed, this, &CVeyraPane::recordingFailed);
@@ -90,6 +97,11 @@ void CVeyraPane::buildToolbar() {
     toolbar_->addSeparator();
     toolbar_->addAction(QStringLiteral("Previous page"), this, [this] { paneMgr_->previousPage(); });
     toolbar_->addAction(QStringLiteral("Next page"), this, [this] { paneMgr_->nextPage(); });
+    // Which page shows, of how many.
+    pageLabel_ = new QLabel(toolbar_);
+    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Page 00/00")) + 8);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    toolbar_->addWidget(pageLabel_);
     toolbar_->addSeparator();
     layoutList_ = new QComboBox(toolbar_);
     layoutList_->setAccessibleName(QStringLiteral("Custom layout"));
@@ -120,9 +132,17 @@ void CVeyraPane::setMonitorIndex(int index) {
 
 void CVeyraPane::setMaximumGrid(int grid) {
     paneMgr_->setMaximumGrid(grid);
+    updatePageLabel();
     for (int n = 1; n <= 8; ++n)
         layoutActions_[size_t(n - 1)]->setEnabled(kind_ == Kind::kLive ||
                                                   paneMgr_->maximumGrid() >= n);
+}
+
+void CVeyraPane::updatePageLabel() {
+    const QString text =
+        QStringLiteral("Page %1/%2").arg(paneMgr_->pageNumber()).arg(paneMgr_->pageCount());
+    pageLabel_->setText(text);
+    pageLabel_->setAccessibleName(text);
 }
 
 void CVeyraPane::setGridLayout(int n) {
@@ -134,6 +154,15 @@ void CVeyraPane::setGridLayout(int n) {
 void CVeyraPane::layoutChosen(int index) {
     if (index <= 0) return;
     paneMgr_->setLayout(8 + index, 0);  // custom layout k (0-based) is 9 + k
+}
+
+void CVeyraPane::setFullScreenLook(bool on) {
+    if (on) {
+        toolbarBeforeFullScreen_ = !toolbar_->isHidden();
+        toolbar_->hide();
+    } else {
+        toolbar_->setVisible(toolbarBeforeFullScreen_);
+    }
 }
 
 void CVeyraPane::applyOptions() {
@@ -247,10 +276,12 @@ void CVeyraPane::selectPane(int paneIndex) {
             other->update();
         }
     }
+    lastSelected_ = paneIndex;
     emit paneActivated(slot_, paneIndex);
 }
 
 void CVeyraPane::paneClicked(int paneIndex) {
+    lastSelected_ = selectedPaneIndex();
     emit paneActivated(slot_, paneIndex);
     setFocus(Qt::MouseFocusReason);
 }
@@ -490,7 +521,19 @@ void CVeyraPane::keyPressEvent(QKeyEvent* event) {
     }
     if (current < 0) next = first;
     if (next < first || next >= first + size || next >= kPanes) return;
+    const bool focused = hasFocus() || isAncestorOf(QApplication::focusWidget());
     selectPane(next);
+    // The keyboard's frame goes with the selection.
+    if (focused) pane(next)->setFocus(Qt::TabFocusReason);
+}
+
+void CVeyraPane::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // Reached by Tab or F6: the selected pane (or the page's first) takes it.
+    if (event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason) return;
+    int index = selectedPaneIndex();
+    if (index < 0) index = paneMgr_->firstPane();
+    if (CPane* p = pane(index)) p->setFocus(event->reason());
 }
 
 void CVeyraPane::inform(const QString& text) { Prompt::current().inform(this, text); }

@@ -23,6 +23,7 @@ class CPaneLayoutMgr;
 class CPaneMgr;
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -109,6 +110,9 @@ class CVeyraPane : public QWidget {
 
     // The caption switches and the camera-name colour of the options.
     void applyOptions();
+    // Full screen shows the video alone: the layout toolbar hides meanwhile
+    // ("Show Layout Toolbar" still shows it).
+    void setFullScreenLook(bool on);
 
     // Sound: the pane whose sound is heard (-1 none) and the main window's
     // switch for this view.
@@ -124,6 +128,9 @@ class CVeyraPane : public QWidget {
     int selectedPaneIndex() const;
     // Selects a pane (and makes it the main window's active pane).
     void selectPane(int paneIndex);
+    // The pane last selected in this view (-1 none), kept while another view
+    // is the active one and its selection mark is gone.
+    int lastSelectedPane() const { return lastSelected_; }
 
     // Before the view goes away: the recording finished, every pane's frame
     // path closed (frames arriving later are not shown). The caller has taken
@@ -161,6 +168,7 @@ class CVeyraPane : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -172,6 +180,7 @@ class CVeyraPane : public QWidget {
     void paneDoubleClicked(int paneIndex);
     void layoutChosen(int index);
     void setGridLayout(int n);
+    void updatePageLabel();
     bool paneHasSound(int paneIndex) const;
     void updateAudioMarks();
     void inform(const QString& text);
@@ -186,12 +195,15 @@ class CVeyraPane : public QWidget {
     QToolBar* toolbar_ = nullptr;
     QAction* fullAction_ = nullptr;  // the toolbar's "Full" (live views)
     QComboBox* layoutList_ = nullptr;
+    QLabel* pageLabel_ = nullptr;  // "Page 2/4"
+    bool toolbarBeforeFullScreen_ = true;
     std::array<QAction*, 8> layoutActions_{};  // "1x1" .. "8x8" on the toolbar
     std::unique_ptr<CPaneLayoutMgr> customLayouts_;
     media::PaneSoundSink soundSink_;
     std::unique_ptr<ViewCapture> capture_;
     ViewCameras cameras_;
     int audioPane_ = -1;      // user-interface thread
+    int lastSelected_ = -1;   // user-interface thread
     bool soundOn_ = false;    // user-interface thread
     int searchEntryId_ = -1;                    // a search view's recorder
     std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread

@@ -28,6 +28,21 @@ PaneLayoutState::Change PaneLayoutState::setLayout(int layout, int first) {
     return Change::kChanged;
 }
 
+int PaneLayoutState::pageNumber() const {
+    const int size = pageSize();
+    return size > 0 ? (firstPane_ + size - 1) / size + 1 : 1;
+}
+
+int PaneLayoutState::pageCount() const {
+    const int size = pageSize();
+    if (size <= 0) return 1;
+    int pages = 1;
+    for (int next = size; next <= maximumGrid_ * maximumGrid_ - 1 && next + size - 1 <= paneCount_ - 1;
+         next += size)
+        ++pages;
+    return pages;
+}
+
 PaneLayoutState::Change PaneLayoutState::nextPage() {
     const int size = pageSize();
     if (size <= 0) return Change::kUnchanged;

@@ -42,6 +42,10 @@ class PaneLayoutState {
     // 0 for a layout that is not valid.
     int pageSize(int layout) const;
     int pageSize() const { return pageSize(layout_); }
+    // The page shown, counted from 1, and how many pages the layout has
+    // within the largest grid and the pane list (paging as nextPage does).
+    int pageNumber() const;
+    int pageCount() const;
     void setMaximumGrid(int grid);
     int maximumGrid() const { return maximumGrid_; }
 

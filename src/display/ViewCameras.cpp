@@ -135,7 +135,7 @@ bool ViewCameras::loadLayoutFile(const QString& path, QString* error) {
         if (error) *error = QStringLiteral("Invalid file format(layout %1)").arg(file.content.layout);
         return false;
     }
-    view_.paneMgr().setLayout(file.content.layout, 0);
+    view_.paneMgr().setLayout(file.content.layout, file.content.firstPane);
     std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
     for (const ViewLayoutFile::Assignment& a : file.content.panes) {
         CPane* p = view_.pane(a.pane);

@@ -70,7 +70,7 @@ void ViewCapture::snapshot() {
         saved = p->savePicture(path, &why);
     }
     if (saved)
-        inform(QStringLiteral("Captured '%1'").arg(fromStd(path)));
+        context_.notify(QStringLiteral("Captured '%1'").arg(fromStd(path)));
     else if (!why.empty())
         inform(QStringLiteral("Failed to capture\n'%1': %2").arg(fromStd(path), fromStd(why)));
     else
@@ -129,8 +129,11 @@ void ViewCapture::toggleRecording() {
         return;
     }
     recordingPane_ = index;
+    recordingPath_ = path;
+    p->setRecording(true, std::chrono::steady_clock::now());
     recordingWatch_->start();
-    inform(recordingMp4_ ? QStringLiteral("MP4 Start") : QStringLiteral("AVI Start"));
+    context_.notify((recordingMp4_ ? QStringLiteral("MP4 Start '%1'") : QStringLiteral("AVI Start '%1'"))
+                        .arg(fromStd(path)));
 }
 
 bool ViewCapture::stopRecording(bool report) {
@@ -142,16 +145,27 @@ bool ViewCapture::stopRecording(bool report) {
         std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
         clean = recorder_.stop();
     }
+    if (CPane* p = view_.pane(recordingPane_)) p->setRecording(false);
     recordingPane_ = -1;
     recordingWatch_->stop();
-    if (report)
-        inform(clean ? (recordingMp4_ ? QStringLiteral("MP4 Stop") : QStringLiteral("AVI Stop"))
-                     : failedText());
+    if (report) {
+        if (clean)
+            context_.notify((recordingMp4_ ? QStringLiteral("MP4 Stop '%1'")
+                                           : QStringLiteral("AVI Stop '%1'"))
+                                .arg(fromStd(recordingPath_)));
+        else
+            inform(failedText());
+    }
     return clean;
 }
 
 void ViewCapture::checkRecording() {
-    if (recordingPane_ < 0 || recorder_.isRecording()) return;
+    if (recordingPane_ < 0) return;
+    if (recorder_.isRecording()) {
+        // The mark's time goes on also when no picture comes.
+        if (CPane* p = view_.pane(recordingPane_)) p->update();
+        return;
+    }
     // The writer ended the recording by itself: a write failed. The file
     // holds what reached the disk.
     const std::optional<media::PaneRecorder::Failure> failure = recorder_.failure();

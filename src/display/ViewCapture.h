@@ -59,5 +59,6 @@ class ViewCapture : public QObject {
     media::AsyncRecorder recorder_;  // writes the file on its own thread
     int recordingPane_ = -1;
     bool recordingMp4_ = false;  // the recording (or the last one) is fragmented MP4
+    std::string recordingPath_;  // the file being recorded
     QTimer* recordingWatch_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 class CVeyraPane;
 class QMenu;
+class QString;
 class SoundOutput;
 class ViewTable;
 
@@ -40,6 +41,10 @@ class ViewContext {
     virtual void setSound(int viewSlot, bool on) = 0;
     virtual bool soundOn() const = 0;
     virtual int soundView() const = 0;
+
+    // A notice that needs no answer (a snapshot or a recording made): the
+    // status bar and a notice over the views that goes by itself.
+    virtual void notify(const QString& text) = 0;
 
     // Adds the main window's pane commands (dock toggles, caption switches)
     // to a view's context menu.

@@ -78,6 +78,7 @@ ReadResult read(const std::string& path) {
         return result;
     }
     result.content.layout = ini.getInt(section, "layout", 0);
+    result.content.firstPane = std::clamp(ini.getInt(section, "firstPane", 0), 0, kPanes - 1);
     const int count = std::min(ini.getInt(section, "paneCount", 0), kPanes);
     int taken = 0;
     for (int pane = 0; pane < kPanes && taken < count; ++pane) {
@@ -105,6 +106,7 @@ bool write(const std::string& path, const Content& content, std::string* why) {
     };
     if (section.empty() || hasLineBreak(section)) return refuse("the file name cannot be a layout name");
     ini.setInt(section, "layout", content.layout);
+    if (content.firstPane > 0 && content.firstPane < kPanes) ini.setInt(section, "firstPane", content.firstPane);
     ini.setInt(section, "paneCount", static_cast<int>(content.panes.size()));
     for (const Assignment& a : content.panes) {
         if (hasLineBreak(a.server) || a.pane < 0 || a.pane >= kPanes)

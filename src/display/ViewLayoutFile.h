@@ -7,7 +7,8 @@
 // A layout file of the live view: one section named after the file (its name
 // without folder and extension) with "layout" (1..8 for an N x N grid, 9 + k
 // for custom layout k), "paneCount" and, for each pane with a camera,
-// "pane%d" = "SERVER CHANNEL" (the channel counted from 0).
+// "pane%d" = "SERVER CHANNEL" (the channel counted from 0). A file that keeps
+// a page other than the first also has "firstPane", the page's first pane.
 namespace ViewLayoutFile {
 
 struct Assignment {
@@ -18,6 +19,7 @@ struct Assignment {
 
 struct Content {
     int layout = 4;
+    int firstPane = 0;  // 0..97; written only when not 0
     std::vector<Assignment> panes;
 };
 

@@ -48,7 +48,8 @@ AlarmOutputPane::AlarmOutputPane(AlarmPaneModel::SendOutput send,
     layout->addWidget(serverLabel_);
     outGroup_ = new QGroupBox(QStringLiteral("Out"), this);
     outGroup_->setAccessibleName(QStringLiteral("Out"));
-    auto* outLayout = new QHBoxLayout(outGroup_);
+    // Two a row: room for the names the recorder's configuration gives them.
+    auto* outLayout = new QGridLayout(outGroup_);
     for (int i = 0; i < AlarmPaneModel::kOutputs; ++i) {
         auto* button = new QPushButton(QString::number(i + 1), outGroup_);
         button->setAccessibleName(button->text());
@@ -58,10 +59,9 @@ AlarmOutputPane::AlarmOutputPane(AlarmPaneModel::SendOutput send,
             model_.clickOutput(i);
             refresh();
         });
-        outLayout->addWidget(button);
+        outLayout->addWidget(button, i / 2, i % 2);
         outputs_[size_t(i)] = button;
     }
-    outLayout->addStretch(1);
     layout->addWidget(outGroup_);
 
     inGroup_ = new QGroupBox(QStringLiteral("In"), this);
@@ -72,7 +72,7 @@ AlarmOutputPane::AlarmOutputPane(AlarmPaneModel::SendOutput send,
         indicator->setAccessibleName(indicator->text());
         indicator->setAlignment(Qt::AlignCenter);
         indicator->setMinimumSize(34, 24);
-        inLayout->addWidget(indicator, i / 4, i % 4);
+        inLayout->addWidget(indicator, i / 2, i % 2);
         inputs_[size_t(i)] = indicator;
     }
     layout->addWidget(inGroup_);
@@ -94,6 +94,20 @@ void AlarmOutputPane::selectServer(const QString& server, bool hasCommand, int o
     serverName_ = name;
     clearedWhy_.clear();
     refresh();
+}
+
+void AlarmOutputPane::setNames(const QStringList& outputs, const QStringList& inputs) {
+    auto caption = [](QWidget* w, int i, const QStringList& names) {
+        const QString name = i < names.size() ? names[i].trimmed() : QString();
+        const QString text = name.isEmpty() ? QString::number(i + 1) : QStringLiteral("%1 %2").arg(i + 1).arg(name);
+        const QString shown = w->fontMetrics().elidedText(text, Qt::ElideRight, 120);
+        if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(shown);
+        if (auto* l = qobject_cast<QLabel*>(w)) l->setText(shown);
+        w->setAccessibleName(text);
+        w->setToolTip(name.isEmpty() ? QString() : text);
+    };
+    for (int i = 0; i < AlarmPaneModel::kOutputs; ++i) caption(outputs_[size_t(i)], i, outputs);
+    for (int i = 0; i < AlarmPaneModel::kInputs; ++i) caption(inputs_[size_t(i)], i, inputs);
 }
 
 void AlarmOutputPane::clearServer(const QString& why) {

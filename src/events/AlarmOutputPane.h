@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 
@@ -37,6 +38,9 @@ class AlarmOutputPane : public QWidget {
     void clearServer(const QString& why = QString());
     // The line that names the recorder the buttons drive.
     QLabel* serverLabel() const { return serverLabel_; }
+    // The names of the selected server's outputs and inputs (its
+    // configuration's); empty names show the number alone.
+    void setNames(const QStringList& outputs, const QStringList& inputs);
     // State reports of any server (types 120 and 124); only the selected
     // server's change the pane.
     void setOutputState(const QString& server, int index, bool on);

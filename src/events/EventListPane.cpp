@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -12,6 +14,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "events/EventColumns.h"
 
 namespace events {
 namespace {
@@ -74,13 +78,11 @@ EventListPane::EventListPane(EventQueue& queue, QWidget* parent) : QWidget(paren
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setHighlightSections(false);
+    // The source and date-time columns fit their texts; the message takes
+    // the rest of the list's width (fitColumns).
     view_->setColumnWidth(EventTableModel::kSource, 80);
-    // 120 pixels, or what the date-time text needs in this font.
-    view_->setColumnWidth(EventTableModel::kDateTime,
-                          std::max(120, view_->fontMetrics().horizontalAdvance(
-                                            QStringLiteral("0000-00-00 00:00:00")) +
-                                            12));
     view_->setColumnWidth(EventTableModel::kEvent, 85);
+    view_->viewport()->installEventFilter(this);
     view_->setIconSize(QSize(16, 16));
     view_->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(view_, 1);
@@ -176,6 +178,7 @@ void EventListPane::serverAdded(const QString& name, int channelCount) {
         server_->addItem(name);
         refilling_ = false;
         widenServerList();
+        fitColumns();
     }
     const QString chosen = server_->currentIndex() > 0 ? server_->currentText() : QString();
     if (chosen.isEmpty() || chosen == name) {
@@ -193,8 +196,30 @@ void EventListPane::serverRemoved(const QString& name) {
     server_->removeItem(at);
     refilling_ = false;
     widenServerList();
+    fitColumns();
     fillChannelFilter();
     filterChanged();
+}
+
+bool EventListPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EventListPane::fitColumns() {
+    const QFontMetrics metrics = view_->fontMetrics();
+    const int margins = 10;  // the cell's own padding, both sides
+    int source = view_->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Source"));
+    for (int i = 1; i < server_->count(); ++i)
+        source = std::max(source, metrics.horizontalAdvance(server_->itemText(i)));
+    // The source cell also holds the row's icon.
+    source += view_->iconSize().width() + 4;
+    const int dateTime = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00"));
+    const int message = metrics.horizontalAdvance(QStringLiteral("CH 16 Arm+Mot"));
+    const EventColumnWidths w = fitEventColumns(view_->viewport()->width(), source + margins,
+                                                dateTime + margins, message + margins);
+    view_->setColumnWidth(EventTableModel::kSource, w.source);
+    view_->setColumnWidth(EventTableModel::kDateTime, w.dateTime);
 }
 
 void EventListPane::fillChannelFilter() {

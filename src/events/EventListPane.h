@@ -78,7 +78,12 @@ class EventListPane : public QWidget {
     // notices left out.
     void drained(int added, int duplicates);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The source and date-time columns fit their texts, the message the rest.
+    void fitColumns();
     void tick();
     EventList::Change take();
     void publish();

@@ -1,8 +1,10 @@
 #include "events/PropertiesPane.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "events/EventText.h"
 
@@ -23,8 +25,23 @@ PropertiesPane::PropertiesPane(QWidget* parent) : QWidget(parent) {
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     tree_->header()->setStretchLastSection(true);
     tree_->setColumnWidth(0, 130);
+    tree_->setIndentation(12);
+    tree_->viewport()->installEventFilter(this);
     layout->addWidget(tree_);
     setFocusProxy(tree_);
+}
+
+bool PropertiesPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_->viewport() && event->type() == QEvent::Resize) fitKeyColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PropertiesPane::fitKeyColumn() {
+    // The keys as wide as they need, but never more than half of a narrow
+    // dock: the values are what is read.
+    tree_->resizeColumnToContents(0);
+    const int wanted = tree_->columnWidth(0);
+    tree_->setColumnWidth(0, std::min(wanted, std::max(tree_->viewport()->width() / 2, 60)));
 }
 
 bool PropertiesPane::showSheet(const PropertySheet& sheet) {
@@ -50,7 +67,7 @@ bool PropertiesPane::showSheet(const PropertySheet& sheet) {
         }
         top->setExpanded(true);
     }
-    tree_->resizeColumnToContents(0);
+    fitKeyColumn();
     tree_->setUpdatesEnabled(true);
     updating_ = false;
     return true;

@@ -28,7 +28,13 @@ class PropertiesPane : public QWidget {
 
     QTreeWidget* tree() const { return tree_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The key column as wide as its texts, at most half the pane.
+    void fitKeyColumn();
+
     QTreeWidget* tree_ = nullptr;
     bool updating_ = false;
 };

@@ -16,6 +16,8 @@ namespace events {
 
 PtzPane::PtzPane(PtzPad::TargetHook target, PtzPad::SendHook send, QWidget* parent)
     : QWidget(parent), pad_(std::move(target), std::move(send)) {
+    // Narrow paddings: every caption shows in a dock column of 300 pixels.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 2px 3px; }"));
     auto makeButton = [this](PtzControl control, QWidget* parent) {
         const PtzControlInfo& info = ptzControl(control);
         auto* button = new QPushButton(QString::fromLatin1(info.caption), parent);
@@ -102,8 +104,14 @@ PtzPane::PtzPane(PtzPad::TargetHook target, PtzPad::SendHook send, QWidget* pare
     tourCaption->setBuddy(tour_);
     boxes->addWidget(tourCaption, 1, 0);
     boxes->addWidget(tour_, 1, 1);
-    boxes->addWidget(makeButton(PtzControl::TourStart, this), 1, 2);
-    boxes->addWidget(makeButton(PtzControl::TourStart2, this), 1, 3);
+    // Both read "START" (the recorder's own captions); a screen reader tells
+    // them apart.
+    QPushButton* tourStart = makeButton(PtzControl::TourStart, this);
+    tourStart->setAccessibleName(QStringLiteral("Start tour"));
+    QPushButton* tourStop = makeButton(PtzControl::TourStart2, this);
+    tourStop->setAccessibleName(QStringLiteral("Stop tour"));
+    boxes->addWidget(tourStart, 1, 2);
+    boxes->addWidget(tourStop, 1, 3);
     layout->addLayout(boxes);
     layout->addStretch(1);
 

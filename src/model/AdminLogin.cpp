@@ -36,11 +36,7 @@ AdminLogin::Outcome AdminLogin::login(const std::string& user, const std::string
                                       bool remember) {
     if (user.empty()) return {false, "Empty use name", Field::kUser};
     if (password.empty()) return {false, "Empty password", Field::kPassword};
-    std::string stored = values_.text(kUserPassword);
-    if (stored.empty()) {
-        stored = encoded(Zu::Settings::defaultAdminPassword());
-        values_.setText(kUserPassword, stored);
-    }
+    const std::string stored = storedPassword();
     const std::string typed = encoded(password);
     if (typed.empty() || typed != stored) return {false, "Incorrect password", Field::kPassword};
     values_.setText(kLastLoginUser, user);
@@ -48,8 +44,22 @@ AdminLogin::Outcome AdminLogin::login(const std::string& user, const std::string
     return {true, {}, Field::kNone};
 }
 
-AdminLogin::Outcome AdminLogin::changePassword(const std::string& password,
+std::string AdminLogin::storedPassword() {
+    std::string stored = values_.text(kUserPassword);
+    if (stored.empty()) {
+        stored = encoded(Zu::Settings::defaultAdminPassword());
+        values_.setText(kUserPassword, stored);
+    }
+    return stored;
+}
+
+AdminLogin::Outcome AdminLogin::changePassword(const std::string& current, const std::string& password,
                                                const std::string& confirm) {
+    // Whoever sits at an unlocked screen does not take the password over.
+    const std::string stored = storedPassword();
+    const std::string typed = encoded(current);
+    if (current.empty() || typed.empty() || typed != stored)
+        return {false, "Incorrect password", Field::kCurrent};
     if (password.empty()) return {false, "Empty password", Field::kPassword};
     if (password.size() > static_cast<size_t>(kMaxPasswordLength))
         return {false, "Too larget Password length(max 8 characters)", Field::kPassword};

@@ -27,7 +27,7 @@ class AdminLogin {
     static constexpr const char* kAutoLogin = "AutoLogin";
     static constexpr int kMaxPasswordLength = 8;
 
-    enum class Field { kNone, kUser, kPassword, kConfirm };
+    enum class Field { kNone, kUser, kCurrent, kPassword, kConfirm };
     struct Outcome {
         bool ok = false;
         std::string message;  // shown in a box when not ok
@@ -50,13 +50,19 @@ class AdminLogin {
     // user (and the password, enciphered, when `remember`).
     Outcome login(const std::string& user, const std::string& password, bool remember);
 
-    // The Account page's Apply: a new administrator password.
-    Outcome changePassword(const std::string& password, const std::string& confirm);
+    // The Account page's Apply: a new administrator password, given the
+    // current one ("Incorrect password" otherwise).
+    Outcome changePassword(const std::string& current, const std::string& password,
+                           const std::string& confirm);
 
     bool autoLogin() const { return values_.number(kAutoLogin) != 0; }
     void setAutoLogin(bool on) { values_.setNumber(kAutoLogin, on ? 1 : 0); }
 
   private:
+    // The stored password's enciphered form; the default is stored the first
+    // time it is needed.
+    std::string storedPassword();
+
     LoginValues& values_;
 };
 

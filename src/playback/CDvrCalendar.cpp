@@ -21,16 +21,19 @@ bool CDvrCalendar::setMonth(int year, int month) {
 
 void CDvrCalendar::setMark(int day, int value) {
     model_.setMark(day, value);
+    updateAccessibleText();
     update();
 }
 
 void CDvrCalendar::setMarks(const uint8_t marks[31]) {
     model_.setMarks(marks);
+    updateAccessibleText();
     update();
 }
 
 void CDvrCalendar::clearMarks() {
     model_.clearMarks();
+    updateAccessibleText();
     update();
 }
 
@@ -40,12 +43,14 @@ void CDvrCalendar::setPicture(const QPixmap& picture) {
 }
 
 void CDvrCalendar::updateAccessibleText() {
+    // The focused day, the chosen day, then which days of the month hold
+    // recordings.
     QString text =
-        QString::asprintf("%04d-%02d-%02d", model_.year(), model_.month(), model_.focusedDay());
+        QString::asprintf("%04d-%02d-%02d. ", model_.year(), model_.month(), model_.focusedDay());
     if (model_.chosenDay() > 0)
-        text += QString::asprintf(", chosen %04d-%02d-%02d", model_.year(), model_.month(),
+        text += QString::asprintf("Chosen %04d-%02d-%02d. ", model_.year(), model_.month(),
                                   model_.chosenDay());
-    setAccessibleDescription(text);
+    setAccessibleDescription(text + QString::fromStdString(model_.recordedDaysText()));
 }
 
 void CDvrCalendar::setChosenDay(int day) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 using playback::TimeBarModel;
@@ -19,6 +20,7 @@ QColor rgb(uint32_t v) {
 CDvrMap::CDvrMap(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName("Time bar");
+    updateAccessibleDescription();
     setMinimumSize(TimeBarModel::kLabelWidth + 60, 50);
     setMouseTracking(true);  // the hovered channel and second, for thumbnails
 }
@@ -42,29 +44,31 @@ void CDvrMap::setRange(int from, int to) {
 }
 
 void CDvrMap::updateAccessibleDescription() {
+    // What is recorded, then the played time and the export range.
     auto hhmm = [](int s) { return QString::asprintf("%02d:%02d", s / 3600, s / 60 % 60); };
-    QString text;
-    if (timeline_.playhead() >= 0) text = "Playing " + hhmm(timeline_.playhead());
-    if (timeline_.hasRange()) {
-        if (!text.isEmpty()) text += ", ";
-        text += "export range " + hhmm(timeline_.rangeFrom()) + " to " + hhmm(timeline_.rangeTo());
-    }
+    QString text = QString::fromStdString(model_.recordedHoursText());
+    if (timeline_.playhead() >= 0) text += ". Playing " + hhmm(timeline_.playhead());
+    if (timeline_.hasRange())
+        text += ". Export range " + hhmm(timeline_.rangeFrom()) + " to " + hhmm(timeline_.rangeTo());
     setAccessibleDescription(text);
 }
 
 void CDvrMap::setCell(int channel, int hour, int minute, int type) {
     model_.setCell(channel, hour, minute, type);
+    recordingsChanged();
     update();
 }
 
 bool CDvrMap::setChannelCount(int count) {
     if (!model_.setChannelCount(count)) return false;
+    recordingsChanged();
     update();
     return true;
 }
 
 void CDvrMap::clear() {
     model_.clear();
+    recordingsChanged();
     update();
 }
 
@@ -91,7 +95,18 @@ bool CDvrMap::previousPage() {
 
 void CDvrMap::fillChannel(int channel, const uint8_t* records, size_t size) {
     model_.fillChannel(channel, records, size);
+    recordingsChanged();
     update();
+}
+
+void CDvrMap::recordingsChanged() {
+    // Once for a run of changes (a channel's minute map sets 1440 cells).
+    if (describePending_) return;
+    describePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        describePending_ = false;
+        updateAccessibleDescription();
+    });
 }
 
 void CDvrMap::setPicture(Picture which, const QPixmap& picture) {

@@ -90,10 +90,14 @@ class CDvrMap : public QWidget {
     void chooseAt(int x);
     void paintTimeline(QPainter& p, int rh, int shown);
     void updateAccessibleDescription();
+    // The accessible description follows the recordings (once for a run of
+    // changes).
+    void recordingsChanged();
 
     playback::TimeBarModel model_;
     playback::TimelineModel timeline_;
     int hoverChannel_ = -1;  // the row and second the pointer rests over
     int hoverSecond_ = -1;
     QPixmap pictures_[PictureCount];
+    bool describePending_ = false;
 };

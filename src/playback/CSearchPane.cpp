@@ -1,5 +1,6 @@
 #include "playback/CSearchPane.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -144,14 +145,15 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     calendar_->setMinimumSize(196, 126);
     calendar_->setPicture(calendarPicture());
     timeBar_ = new CDvrMap(this);
-    timeBar_->setMinimumSize(25 + 24 * 12, 100);
+    timeBar_->setMinimumSize(25 + 24 * 11, 100);
     timeBar_->setPicture(CDvrMap::HeaderPicture, backdrop(QColor(30, 50, 86), QColor(22, 38, 66)));
     timeBar_->setPicture(CDvrMap::ChannelAreaPicture, backdrop(kForm, QColor(34, 56, 94)));
     selection_ = new QLabel(this);
-    selection_->setAccessibleName(QStringLiteral("Search start"));
+    // Screen readers read what the labels show; what they are is the description.
+    selection_->setAccessibleDescription(QStringLiteral("Search start"));
     selection_->setMinimumWidth(120);
     status_ = new QLabel(this);
-    status_->setAccessibleName(QStringLiteral("Playback status"));
+    status_->setAccessibleDescription(QStringLiteral("Playback status"));
     status_->setMinimumWidth(50);
 
     for (int i = 0; i < kButtons; ++i) {
@@ -177,29 +179,35 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     left->addLayout(date);
     left->addWidget(calendar_, 1);
 
+    // The time bar and its colours' key, the clip's range; under them the
+    // channel pages with the start time and the playback state, then the
+    // transport buttons.
     auto* right = new QVBoxLayout;
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(previousPage_);
-    bar->addWidget(timeBar_, 1);
-    bar->addWidget(nextPage_);
-    right->addLayout(bar, 1);
+    right->addWidget(timeBar_, 1);
+    // The colours' key and the clip to export.
     auto* legend = new TimeBarLegend(this);
     right->addWidget(legend);
     clipRange_ = new ClipRangeBar(this);
     right->addWidget(clipRange_);
+    auto* info = new QHBoxLayout;
+    info->addWidget(previousPage_);
+    info->addWidget(nextPage_);
+    info->addWidget(selection_, 1);
+    info->addWidget(status_);
+    right->addLayout(info);
     auto* controls = new QHBoxLayout;
-    controls->addWidget(selection_);
-    controls->addWidget(status_);
     controls->addStretch(1);
     for (CHoverButton* b : buttons_)
         controls->addWidget(b);
     controls->addStretch(1);
     right->addLayout(controls);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
+    // In a narrow dock the calendar stands above the time bar; in a wide one
+    // beside it.
+    layout_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout_->setContentsMargins(6, 6, 6, 6);
+    layout_->addLayout(left);
+    layout_->addLayout(right, 1);
 
     syncCalendar();
     updateSelection();
@@ -259,6 +267,13 @@ void CSearchPane::showClipRange() {
         timeBar_->setRange(-1, -1);
     else
         timeBar_->setRange(int(std::max<int64_t>(from, 0)), int(std::min(to, day)));
+}
+
+void CSearchPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QBoxLayout::Direction direction =
+        width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (layout_->direction() != direction) layout_->setDirection(direction);
 }
 
 void CSearchPane::attach(const std::string& server, const SearchCache& cache, int cameraCount) {
@@ -352,6 +367,7 @@ void CSearchPane::onRecordMap(const std::string& server, int year, int month, in
 
 void CSearchPane::setPlaybackStatus(const QString& text) {
     status_->setText(text);
+    status_->setAccessibleName(text.isEmpty() ? QStringLiteral("Playback status") : text);
 }
 
 QString CSearchPane::selectionText() const {
@@ -386,4 +402,6 @@ void CSearchPane::followTimeBar() {
 
 void CSearchPane::updateSelection() {
     selection_->setText(QString::fromStdString(model_.selectionText()));
+    selection_->setAccessibleName(selection_->text().isEmpty() ? QStringLiteral("Search start")
+                                                               : selection_->text());
 }

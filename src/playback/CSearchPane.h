@@ -13,6 +13,7 @@ class CDvrMap;
 class ClipRangeBar;
 class QDateTime;
 class CHoverButton;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -97,7 +98,13 @@ class CSearchPane : public QWidget {
     // "Export…": the clip from `from` to `to` (seconds since 1970).
     void exportRequested(int64_t from, int64_t to);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // From this width on the calendar stands beside the time bar.
+    static constexpr int kSideBySideWidth = 620;
+
     void changeMonth(int year, int month);
     void dayClicked(int day);
     void timeSelected(int hour, int minute);
@@ -120,4 +127,5 @@ class CSearchPane : public QWidget {
     std::array<CHoverButton*, kButtons> buttons_{};
     CHoverButton* previousPage_ = nullptr;
     CHoverButton* nextPage_ = nullptr;
+    QBoxLayout* layout_ = nullptr;
 };

@@ -124,4 +124,11 @@ bool CalendarModel::moveFocus(int days) {
     return true;
 }
 
+std::string CalendarModel::recordedDaysText() const {
+    std::string days;
+    for (int d = 1; d <= daysInMonth(); ++d)
+        if (marked(d)) days += (days.empty() ? "" : ", ") + std::to_string(d);
+    return days.empty() ? "No recorded days" : "Recorded days: " + days;
+}
+
 }  // namespace playback

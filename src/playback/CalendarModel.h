@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include <string>
+
 namespace playback {
 
 // The month calendar (CDvrCalendar) without a window: the shown month, the
@@ -37,6 +39,9 @@ class CalendarModel {
     void setMarks(const uint8_t marks[31]);
     void clearMarks();
     bool marked(int day) const;
+    // What a screen reader says of the marks: "Recorded days: 3, 4, 5", or
+    // "No recorded days".
+    std::string recordedDaysText() const;
 
     // The day drawn in a cell (row 0..5, column 0..6); 0 for an empty cell.
     int dayAt(int row, int column) const;

@@ -206,4 +206,32 @@ bool TimeBarModel::moveSelection(int delta) {
     return true;
 }
 
+std::string TimeBarModel::recordedHoursText() const {
+    auto two = [](int h) { return std::string(h < 10 ? "0" : "") + std::to_string(h); };
+    std::string text;
+    for (int ch = 0; ch < channelCount_; ++ch) {
+        std::string hours;
+        for (int h = 0; h < kHours;) {
+            bool any = false;
+            for (int m = 0; m < kMinutes && !any; ++m) any = cell(ch, h, m) != -1;
+            if (!any) {
+                ++h;
+                continue;
+            }
+            int last = h;
+            for (;;) {
+                bool next = false;
+                for (int m = 0; last + 1 < kHours && m < kMinutes && !next; ++m)
+                    next = cell(ch, last + 1, m) != -1;
+                if (!next) break;
+                ++last;
+            }
+            hours += (hours.empty() ? "" : ", ") + two(h) + (last > h ? "-" + two(last) : "");
+            h = last + 1;
+        }
+        if (!hours.empty()) text += (text.empty() ? "" : "; ") + ("CH " + std::to_string(ch + 1) + " ") + hours;
+    }
+    return text.empty() ? "No recordings" : "Recorded hours: " + text;
+}
+
 }  // namespace playback

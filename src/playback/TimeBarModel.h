@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 namespace playback {
 
 // What the time bar (CDvrMap) shows and how it answers the mouse, without a
@@ -70,6 +72,10 @@ class TimeBarModel {
     // The colour of a value, 0xRRGGBB: grey nothing, green bits 1 and 2,
     // blue bit 1, yellow bit 2, cyan bit 4, magenta bit 8, red anything else.
     static uint32_t colourFor(int value);
+    // What a screen reader says of the day: the hours with recordings of each
+    // channel below the count, runs of hours joined ("Recorded hours: CH 1
+    // 00-05, 09; CH 3 12"), or "No recordings".
+    std::string recordedHoursText() const;
 
     int columnWidth(int width) const;
     // The column under x, or -1 (left of the grid, past the last column, or

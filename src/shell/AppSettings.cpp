@@ -59,6 +59,14 @@ void AppSettings::setMultiMonitor(bool on) {
     setValue(QStringLiteral("MultiMon/Use"), on ? 1 : 0);
 }
 
+bool AppSettings::receiveEventsAtLogin() const {
+    return value(QStringLiteral("Events/ReceiveAtLogin"), 1).toInt() != 0;
+}
+
+void AppSettings::setReceiveEventsAtLogin(bool on) {
+    setValue(QStringLiteral("Events/ReceiveAtLogin"), on ? 1 : 0);
+}
+
 QByteArray AppSettings::layout(const QString& name) const {
     return value(QStringLiteral("Settings/") + name).toByteArray();
 }

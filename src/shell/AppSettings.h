@@ -31,6 +31,10 @@ class AppSettings : public model::LoginValues {
     void setFullScreen(bool on);
     bool multiMonitor() const;
     void setMultiMonitor(bool on);
+    // "Events/ReceiveAtLogin" (on unless set off): the event list starts
+    // receiving when the first recorder has logged in, as Start does.
+    bool receiveEventsAtLogin() const;
+    void setReceiveEventsAtLogin(bool on);
 
     QByteArray layout(const QString& name) const;  // "DefaultLayout", "NormalLayout", ...
     void setLayout(const QString& name, const QByteArray& state);

@@ -71,5 +71,7 @@ void CLoginDlg::login() {
         return;
     }
     Prompt::current().warn(this, QString::fromStdString(outcome.message));
+    // A wrong password is typed anew, not appended to.
+    if (outcome.focus == model::AdminLogin::Field::kPassword) password_->clear();
     (outcome.focus == model::AdminLogin::Field::kUser ? user_ : password_)->setFocus();
 }

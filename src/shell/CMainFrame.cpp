@@ -20,7 +20,11 @@
 #include "display/CVeyraPane.h"
 #include "media/SoundOutput.h"
 #include "shell/AppSettings.h"
+#include "shell/CChildFrame.h"
 #include "shell/COptionsDlg.h"
+#include "shell/DockLayouts.h"
+#include "shell/FocusCycle.h"
+#include "shell/FullScreenMode.h"
 #include "shell/CServerListPane.h"
 #include "model/DockIds.h"
 #include "shell/CustomizePart.h"
@@ -35,6 +39,9 @@
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
 #include "shell/StatusIndicators.h"
+#include "shell/ViewArea.h"
+#include "shell/WallStore.h"
+#include "ui/NoticeBanner.h"
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
@@ -61,14 +68,6 @@ QString dockTitle(int id) {
     return {};
 }
 
-// The docks a stored layout was saved with, kept beside it.
-QByteArray dockList() {
-    QStringList names;
-    for (int id : DockIds::kAll) names << dockName(id);
-    names.sort();
-    return names.join(QLatin1Char(',')).toLatin1();
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* parent)
@@ -85,10 +84,24 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     sound_->open(1, 8000);
     sound_->start();
 
-    mdi_ = new QMdiArea(this);
-    mdi_->setAccessibleName(QStringLiteral("Views"));
-    mdi_->setViewMode(QMdiArea::SubWindowView);
+    // The views and maps fill the area one at a time, as tabs.
+    mdi_ = new ViewArea(this);
+    notice_ = new NoticeBanner(mdi_);
+    mdi_->closable = [](QMdiSubWindow* sub) {
+        auto* child = qobject_cast<CChildFrame*>(sub);
+        return !child || !child->view() || child->view()->isSearchView();
+    };
     setCentralWidget(mdi_);
+    // The window that becomes active makes its view the active view.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        auto* child = qobject_cast<CChildFrame*>(sub);
+        CVeyraPane* v = child ? child->view() : nullptr;
+        if (!v || views_.view(v->slot()) != v) return;
+        if (v->lastSelectedPane() >= 0)
+            v->selectPane(v->lastSelectedPane());  // marks it again
+        else
+            selectPane(v->slot(), -1);
+    });
 
     createStatusBar();
     createDocks();
@@ -139,7 +152,6 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
         tools->insertSeparator(first);
     }
     setDockFactory(DockIds::kServer, [this] { return new CServerListPane(*this); });
-    restoreLayouts();
 
     // Parts of the program: each installs its docks' contents, commands and
     // hooks (one line each).
@@ -166,9 +178,18 @@ CMainFrame::~CMainFrame() {
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
 }
 
+void CMainFrame::showOnScreen() {
+    // Without a window manager (a bare X server) maximising does nothing:
+    // the window takes the screen's free area itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    showMaximized();
+}
+
 void CMainFrame::startUp() {
     if (settings_.fullScreen()) toggleFullScreen();
     if (settings_.multiMonitor() && multiMonitorCommand) multiMonitorCommand();
+    // The wall as it was at the last exit; its cameras show as they connect.
+    WallStore(views_, *controller_, options_, dataDir_).restoreAll();
     // The automatic connection: the entries that connect by themselves, a
     // second apart.
     controller_->connectAll(true);
@@ -189,21 +210,27 @@ void CMainFrame::createDocks() {
             if (visible) showDockContent(id);
         });
     }
-    // The built-in arrangement: Server over Properties on the left, Clock
-    // over Event on the right, PTZ, Search, Alarm and Map tabbed at the bottom.
-    addDockWidget(Qt::LeftDockWidgetArea, docks_[DockIds::kServer]);
-    splitDockWidget(docks_[DockIds::kServer], docks_[DockIds::kProperties], Qt::Vertical);
-    addDockWidget(Qt::RightDockWidgetArea, docks_[DockIds::kClock]);
-    splitDockWidget(docks_[DockIds::kClock], docks_[DockIds::kEvent], Qt::Vertical);
-    addDockWidget(Qt::BottomDockWidgetArea, docks_[DockIds::kPtz]);
-    tabifyDockWidget(docks_[DockIds::kPtz], docks_[DockIds::kSearch]);
-    tabifyDockWidget(docks_[DockIds::kSearch], docks_[DockIds::kAlarm]);
-    tabifyDockWidget(docks_[DockIds::kAlarm], docks_[DockIds::kMap]);
-    docks_[DockIds::kPtz]->raise();
-    resizeDocks({docks_[DockIds::kServer], docks_[DockIds::kClock]}, {220, 300}, Qt::Horizontal);
-    resizeDocks({docks_[DockIds::kServer], docks_[DockIds::kProperties]}, {360, 180}, Qt::Vertical);
-    resizeDocks({docks_[DockIds::kClock], docks_[DockIds::kEvent]}, {70, 470}, Qt::Vertical);
-    resizeDocks({docks_[DockIds::kPtz]}, {190}, Qt::Vertical);
+    // The built-in arrangement, for the screen the window will fill; the
+    // stored one is applied once the window is shown.
+    dockLayouts_ = new DockLayouts(*this, settings_, docks_);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    dockLayouts_->arrange(screen ? screen->availableGeometry().size() : QSize(1280, 800));
+    fullScreen_ = new FullScreenMode(*this, settings_, *dockLayouts_);
+    // F6 and Shift+F6 go round the wall and the docks.
+    new FocusCycle(*this, [this] {
+        std::vector<QWidget*> stops;
+        CVeyraPane* wall = activeView() ? activeView() : views_.view(0);
+        if (wall) stops.push_back(wall);
+        for (int id : {DockIds::kServer, DockIds::kProperties, DockIds::kEvent, DockIds::kPtz,
+                       DockIds::kSearch, DockIds::kAlarm, DockIds::kMap})
+            if (QWidget* content = dockContent(id)) stops.push_back(content);
+        return stops;
+    });
+    fullScreen_->statusBarWanted = [this] { return action(QStringLiteral("StatusBar"))->isChecked(); };
+    fullScreen_->viewsFollow = [this](bool on) {
+        for (CVeyraPane* v : views_.views())
+            if (v->monitorIndex() < 0) v->setFullScreenLook(on);
+    };
 }
 
 QDockWidget* CMainFrame::dock(int id) const {
@@ -220,6 +247,11 @@ void CMainFrame::setDockFactory(int id, std::function<QWidget*()> factory) {
 QWidget* CMainFrame::dockContent(int id) const {
     QDockWidget* d = dock(id);
     return d ? d->widget() : nullptr;
+}
+
+QWidget* CMainFrame::makeDockContent(int id) {
+    showDockContent(id);
+    return dockContent(id);
 }
 
 void CMainFrame::raiseDock(int id) {
@@ -244,16 +276,6 @@ void CMainFrame::showDockContent(int id) {
     if (!content) return;
     if (content->accessibleName().isEmpty()) content->setAccessibleName(dockTitle(id));
     d->setWidget(content);
-}
-
-void CMainFrame::restoreLayouts() {
-    // The built-in arrangement is kept as "DefaultLayout" at every start;
-    // "NormalLayout" (saved at exit) is applied when it holds the same docks.
-    settings_.setLayout(QStringLiteral("DefaultLayout"), saveState());
-    settings_.setLayout(QStringLiteral("DefaultLayoutDocks"), dockList());
-    const QByteArray normal = settings_.layout(QStringLiteral("NormalLayout"));
-    if (!normal.isEmpty() && settings_.layout(QStringLiteral("NormalLayoutDocks")) == dockList())
-        restoreState(normal);
 }
 
 // ---------------------------------------------------------------- menus
@@ -302,7 +324,7 @@ void CMainFrame::createMenus() {
         for (auto& [id, d] : docks_) d->hide();
     });
     add(view, QStringLiteral("RestoreDefaultPosition"), QStringLiteral("Restore Default Position"),
-        [this] { restoreState(settings_.layout(QStringLiteral("DefaultLayout"))); });
+        [this] { dockLayouts_->restoreDefault(); });
     view->addSeparator();
     QAction* name = add(view, QStringLiteral("CaptionName"), QStringLiteral("Camera name"),
                         [this] { toggleCaption(0); });
@@ -322,15 +344,17 @@ void CMainFrame::createMenus() {
         if (CVeyraPane* v = activeView()) v->paneMgr().setScreenMode(2);
     });
     view->addSeparator();
-    QAction* fullScreen = add(view, QStringLiteral("FullScreen"), QStringLiteral("Full Screen"),
-                              [this] { toggleFullScreen(); });
-    fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
-    fullScreen->setCheckable(true);
+    QAction* fullScreen = fullScreen_->action();
+    view->addAction(fullScreen);
+    actions_[fullScreen->objectName()] = fullScreen;
 
-    QToolBar* tools = addToolBar(QStringLiteral("Toolbar"));
+    // The toolbar shares the menu bar's row: the wall keeps the height.
+    auto* tools = new QToolBar(QStringLiteral("Toolbar"), this);
     tools->setObjectName(QStringLiteral("mainToolbar"));
     tools->setAccessibleName(QStringLiteral("Toolbar"));
-    tools->setIconSize(QSize(20, 20));
+    tools->setIconSize(QSize(18, 18));
+    tools->setMovable(false);
+    bar->setCornerWidget(tools, Qt::TopRightCorner);
     QAction* toolbarToggle = tools->toggleViewAction();
     toolbarToggle->setText(QStringLiteral("&Toolbar"));
     view->addAction(toolbarToggle);
@@ -343,7 +367,6 @@ void CMainFrame::createMenus() {
     QAction* options = add(toolsMenu, QStringLiteral("Options"), QStringLiteral("&Options..."),
                            [this] { showOptions(); });
     options->setIcon(ui::icon(QStringLiteral("options")));
-    fullScreen->setIcon(ui::icon(QStringLiteral("fullscreen")));
     tools->addAction(fullScreen);
     tools->addAction(options);
 
@@ -410,19 +433,32 @@ void CMainFrame::createStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setAccessibleName(QStringLiteral("Status Bar"));
     message_ = new QLabel(QStringLiteral("Ready"), bar);
-    message_->setAccessibleName(QStringLiteral("Status"));
+    // Screen readers read the status as the label's name.
+    message_->setObjectName(QStringLiteral("status"));
+    message_->setAccessibleName(message_->text());
     bar->addWidget(message_, 1);
     new StatusIndicators(bar);
 }
 
 void CMainFrame::setStatus(const QString& text) {
     message_->setText(text.isEmpty() ? QStringLiteral("Ready") : text);
+    message_->setAccessibleName(message_->text());
+}
+
+QString CMainFrame::statusText() const { return message_->text(); }
+
+void CMainFrame::notify(const QString& text) {
+    setStatus(text);
+    notice_->showNotice(text);
 }
 
 void CMainFrame::showOptions() {
     COptionsDlg dialog(settings_, options_, this);
+    dialog.setReceiveEventsAtLogin(settings_.receiveEventsAtLogin());
     if (dialog.exec() != QDialog::Accepted) return;
     const COptionsDlg::Changes changes = dialog.apply();
+    if (dialog.receiveEventsAtLogin() != settings_.receiveEventsAtLogin())
+        settings_.setReceiveEventsAtLogin(dialog.receiveEventsAtLogin());
     if (changes.screenType)
         Prompt::current().inform(this, QStringLiteral("Restart the program to apply the changed screen type."));
     if (changes.any()) saveOptions();
@@ -449,12 +485,10 @@ CVeyraPane* CMainFrame::createView(int kind, const QString& title, int monitor) 
     const bool hosted = monitor > 0 && hostView && hostView(monitor, view, title);
     QMdiSubWindow* sub = nullptr;
     if (!hosted) {
-        sub = mdi_->addSubWindow(view);
-        sub->setWindowTitle(title);
-        sub->setAccessibleName(title);
-        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub = mdi_->addSubWindow(new CChildFrame(view, title));
         subWindows_[slot] = sub;
     }
+    if (isFullScreenMode() && view->monitorIndex() < 0) view->setFullScreenLook(true);
     connect(view, &CVeyraPane::paneActivated, this, &CMainFrame::selectPane);
     // Full screen is the main window's: a view of a monitor frame has none.
     connect(view, &CVeyraPane::fullScreenRequested, this, [this, view] {
@@ -567,26 +601,9 @@ model::ServerEntry* CMainFrame::entryByName(const std::string& name) {
 
 // ---------------------------------------------------------------- full screen
 
-void CMainFrame::toggleFullScreen() {
-    fullScreen_ = !fullScreen_;
-    settings_.setFullScreen(fullScreen_);
-    // The bars' layouts change places: the full-screen one is applied and the
-    // current one kept for the way back.
-    const QByteArray other = settings_.layout(QStringLiteral("FullScreenLayout"));
-    settings_.setLayout(QStringLiteral("FullScreenLayout"), saveState());
-    if (fullScreen_) {
-        normalGeometry_ = geometry();
-        statusBar()->hide();
-        if (!other.isEmpty()) restoreState(other);
-        showFullScreen();
-    } else {
-        if (!other.isEmpty()) restoreState(other);
-        statusBar()->setVisible(action(QStringLiteral("StatusBar"))->isChecked());
-        showNormal();
-        showMaximized();
-    }
-    action(QStringLiteral("FullScreen"))->setChecked(fullScreen_);
-}
+void CMainFrame::toggleFullScreen() { fullScreen_->toggle(); }
+
+bool CMainFrame::isFullScreenMode() const { return fullScreen_->isOn(); }
 
 // ---------------------------------------------------------------- shutdown
 
@@ -664,15 +681,16 @@ bool CMainFrame::shutdownStep() {
 
 void CMainFrame::finishShutdown() {
     settings_.setMultiMonitor(multiMonitor_);
-    if (fullScreen_) {
+    if (isFullScreenMode()) {
         toggleFullScreen();
         settings_.setFullScreen(true);
     }
+    // The wall, while the cameras are still in their panes.
+    WallStore(views_, *controller_, options_, dataDir_).saveAll();
     emit shuttingDown();
     controller_->disconnectEverything();
     emit closingViews();
     for (CVeyraPane* v : views_.views()) closeView(v->slot());
-    settings_.setLayout(QStringLiteral("NormalLayout"), saveState());
-    settings_.setLayout(QStringLiteral("NormalLayoutDocks"), dockList());
+    dockLayouts_->saveAtExit();
     settings_.sync();
 }

@@ -10,10 +10,14 @@
 #include "display/ViewTable.h"
 #include "emap/MapContext.h"
 #include "shell/ConnectionController.h"
+#include "shell/ViewArea.h"
 #include "model/PaneOptions.h"
 
 class AppSettings;
 class CVeyraPane;
+class DockLayouts;
+class NoticeBanner;
+class FullScreenMode;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -36,6 +40,9 @@ class CMainFrame : public QMainWindow, public MapContext {
     CMainFrame(AppSettings& settings, std::string dataDir, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // Shows the window over the primary screen's free area, maximised; the
+    // docks take their stored places once it is shown.
+    void showOnScreen();
     // The start-up after the window is shown: full screen and monitors as
     // last time, the automatic connection.
     void startUp();
@@ -72,7 +79,7 @@ class CMainFrame : public QMainWindow, public MapContext {
     void selectPane(int viewSlot, int paneIndex);
 
     void toggleFullScreen();
-    bool isFullScreenMode() const { return fullScreen_; }
+    bool isFullScreenMode() const;
 
     // ViewContext
     ViewTable& viewTable() override { return views_; }
@@ -94,6 +101,10 @@ class CMainFrame : public QMainWindow, public MapContext {
     void addPaneMenuExtension(std::function<void(QMenu*, CVeyraPane&, int)> extension) {
         paneMenuExtensions_.push_back(std::move(extension));
     }
+    void notify(const QString& text) override;
+    // The notice over the views (tests read its text).
+    NoticeBanner* notice() const { return notice_; }
+    QString statusText() const;
 
     // MapContext
     std::vector<model::ServerEntry*> serverEntries() override;
@@ -102,6 +113,9 @@ class CMainFrame : public QMainWindow, public MapContext {
     // A dock's content, made the first time the dock is shown. Parts of the
     // program register theirs (setDockFactory); a dock without one stays empty.
     QWidget* dockContent(int id) const override;
+    // The dock's content, made now if it was not yet (the dock stays as it is).
+    QWidget* makeDockContent(int id);
+    AppSettings& settings() { return settings_; }
     void raiseDock(int id) override;
 
     // Saves options.ini, telling the user when it cannot be written.
@@ -137,7 +151,6 @@ class CMainFrame : public QMainWindow, public MapContext {
     void createDocks();
     void createMenus();
     void createStatusBar();
-    void restoreLayouts();
     void showDockContent(int id);
     void toggleCaption(int which);
     void showOptions();
@@ -155,17 +168,18 @@ class CMainFrame : public QMainWindow, public MapContext {
     std::unique_ptr<SoundOutput> sound_;
     ConnectionController* controller_ = nullptr;
     ServerCommands* commands_ = nullptr;
-    QMdiArea* mdi_ = nullptr;
+    ViewArea* mdi_ = nullptr;
     QLabel* message_ = nullptr;
+    NoticeBanner* notice_ = nullptr;
     std::map<int, QDockWidget*> docks_;
+    DockLayouts* dockLayouts_ = nullptr;
+    FullScreenMode* fullScreen_ = nullptr;
     std::map<int, std::function<QWidget*()>> dockFactories_;
     std::map<QString, QAction*> actions_;
     std::map<int, QMdiSubWindow*> subWindows_;  // view slot -> its window
     bool soundOn_ = false;
     int soundView_ = -1;
-    bool fullScreen_ = false;
     bool multiMonitor_ = false;
-    QRect normalGeometry_;
 
     // Shutdown: the close request repeats itself while workers end.
     bool closing_ = false;

@@ -36,9 +36,11 @@ COptionsDlg::COptionsDlg(model::LoginValues& values, model::PaneOptions& options
     categories_->setMaximumWidth(140);
     categories_->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Account")}));
     categories_->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Screen")}));
+    categories_->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Events")}));
     pages_ = new QStackedWidget(this);
     pages_->addWidget(makeAccountPage());
     pages_->addWidget(makeScreenPage());
+    pages_->addWidget(makeEventsPage());
     connect(categories_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { showPage(categories_->indexOfTopLevelItem(item)); });
     categories_->setCurrentItem(categories_->topLevelItem(0));
@@ -65,6 +67,9 @@ QWidget* COptionsDlg::makeAccountPage() {
     auto* page = new QWidget(this);
     page->setAccessibleName(QStringLiteral("Account"));
     auto* group = new QGroupBox(QStringLiteral(" Administrator Password "), page);
+    current_ = new QLineEdit(group);
+    current_->setEchoMode(QLineEdit::Password);
+    current_->setAccessibleName(QStringLiteral("Current password"));
     password_ = new QLineEdit(group);
     password_->setEchoMode(QLineEdit::Password);
     password_->setAccessibleName(QStringLiteral("Password"));
@@ -75,6 +80,7 @@ QWidget* COptionsDlg::makeAccountPage() {
     apply->setAccessibleName(QStringLiteral("Apply"));
     connect(apply, &QPushButton::clicked, this, &COptionsDlg::applyPassword);
     auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("Current password"), current_);
     form->addRow(QStringLiteral("Password"), password_);
     form->addRow(QStringLiteral("Confirm"), confirm_);
     form->addRow(QString(), apply);
@@ -160,6 +166,24 @@ QWidget* COptionsDlg::makeScreenPage() {
     return page;
 }
 
+QWidget* COptionsDlg::makeEventsPage() {
+    auto* page = new QWidget(this);
+    page->setAccessibleName(QStringLiteral("Events"));
+    receiveEvents_ = new QCheckBox(QStringLiteral("Receive events at login"), page);
+    receiveEvents_->setAccessibleName(receiveEvents_->text());
+    receiveEvents_->setToolTip(QStringLiteral(
+        "The event list starts receiving when the first recorder has logged in, as Start does."));
+    receiveEvents_->setChecked(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(receiveEvents_);
+    layout->addStretch();
+    return page;
+}
+
+void COptionsDlg::setReceiveEventsAtLogin(bool on) { receiveEvents_->setChecked(on); }
+
+bool COptionsDlg::receiveEventsAtLogin() const { return receiveEvents_->isChecked(); }
+
 void COptionsDlg::setColor(uint32_t color) {
     color_ = color;
     const QColor c = colorOf(color);
@@ -168,14 +192,19 @@ void COptionsDlg::setColor(uint32_t color) {
 }
 
 void COptionsDlg::applyPassword() {
-    const model::AdminLogin::Outcome outcome =
-        admin_.changePassword(password_->text().toStdString(), confirm_->text().toStdString());
+    const model::AdminLogin::Outcome outcome = admin_.changePassword(
+        current_->text().toStdString(), password_->text().toStdString(), confirm_->text().toStdString());
     if (outcome.ok) {
+        for (QLineEdit* e : {current_, password_, confirm_}) e->clear();
         Prompt::current().inform(this, QStringLiteral("The administrator password was changed."));
         return;
     }
     Prompt::current().warn(this, QString::fromStdString(outcome.message));
-    (outcome.focus == model::AdminLogin::Field::kConfirm ? confirm_ : password_)->setFocus();
+    QLineEdit* field = outcome.focus == model::AdminLogin::Field::kConfirm   ? confirm_
+                       : outcome.focus == model::AdminLogin::Field::kCurrent ? current_
+                                                                              : password_;
+    field->selectAll();
+    field->setFocus();
 }
 
 COptionsDlg::Changes COptionsDlg::apply() {

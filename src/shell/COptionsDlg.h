@@ -15,8 +15,9 @@ class QStackedWidget;
 class QTreeWidget;
 
 // The options: a category tree with the "Account" page (the administrator
-// password, automatic login) and the "Screen" page (screen type, camera-name
-// colour, the default pane layout of each monitor). Only OK applies.
+// password, automatic login), the "Screen" page (screen type, camera-name
+// colour, the default pane layout of each monitor) and the "Events" page
+// (receive events at login). Only OK applies.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -37,9 +38,14 @@ class COptionsDlg : public QDialog {
     // The Account page's Apply (the new password is stored at once).
     void applyPassword();
 
+    QLineEdit* currentPasswordEdit() const { return current_; }
     QLineEdit* passwordEdit() const { return password_; }
     QLineEdit* confirmEdit() const { return confirm_; }
     QCheckBox* autoLoginBox() const { return autoLogin_; }
+    // "Receive events at login" (the caller keeps the setting).
+    void setReceiveEventsAtLogin(bool on);
+    bool receiveEventsAtLogin() const;
+    QCheckBox* receiveEventsBox() const { return receiveEvents_; }
     QRadioButton* directDrawButton() const { return directDraw_; }
     QRadioButton* gdiButton() const { return gdi_; }
     QComboBox* recordingFormatBox() const { return recordingFormat_; }
@@ -50,14 +56,17 @@ class COptionsDlg : public QDialog {
   private:
     QWidget* makeAccountPage();
     QWidget* makeScreenPage();
+    QWidget* makeEventsPage();
 
     model::AdminLogin admin_;
     model::PaneOptions& options_;
     QTreeWidget* categories_;
     QStackedWidget* pages_;
+    QLineEdit* current_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* confirm_ = nullptr;
     QCheckBox* autoLogin_ = nullptr;
+    QCheckBox* receiveEvents_ = nullptr;
     QRadioButton* directDraw_ = nullptr;
     QRadioButton* gdi_ = nullptr;
     QComboBox* recordingFormat_ = nullptr;

@@ -35,7 +35,8 @@ CServerItemDlg::CServerItemDlg(Mode mode, const model::ServerRecord& record,
     address_ = field(this, QStringLiteral("Address"));
     port_ = new QSpinBox(this);
     port_->setAccessibleName(QStringLiteral("Port"));
-    port_->setRange(0, 65535);
+    // A recorder's command port: 5000 unless the entry says otherwise.
+    port_->setRange(1, 65535);
     user_ = field(this, QStringLiteral("User"));
     password_ = field(this, QStringLiteral("Password"));
     password_->setEchoMode(QLineEdit::Password);
@@ -44,7 +45,7 @@ CServerItemDlg::CServerItemDlg(Mode mode, const model::ServerRecord& record,
 
     name_->setText(QString::fromStdString(record.name));
     address_->setText(QString::fromStdString(record.host));
-    port_->setValue(record.port);
+    port_->setValue(record.port > 0 ? record.port : 5000);
     user_->setText(QString::fromStdString(record.userName));
     password_->setText(QString::fromStdString(record.password));
     autoConnect_->setChecked(record.autoConnect);

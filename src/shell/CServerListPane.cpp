@@ -40,13 +40,27 @@ CServerListPane::CServerListPane(CMainFrame& frame)
     toolbar_ = new QToolBar(QStringLiteral("Server commands"), this);
     toolbar_->setAccessibleName(QStringLiteral("Server commands"));
     toolbar_->setIconSize(QSize(16, 16));
-    commands_.fillToolBar(toolbar_);
+    // Two rows, so that every command shows in the narrow dock.
+    auto* tools = new QToolBar(QStringLiteral("Server tools"), this);
+    tools->setAccessibleName(QStringLiteral("Server tools"));
+    tools->setIconSize(QSize(16, 16));
+    commands_.fillToolBar(toolbar_, tools);
     tree_ = new ServerTree(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolbar_);
+    layout->addWidget(tools);
     layout->addWidget(tree_, 1);
+
+    // Return on a camera (or the cameras) shows it in the selected pane, as
+    // "Show in Selected Pane" does.
+    connect(tree_, &ServerTree::returnPressed, this, [this](QTreeWidgetItem* item) {
+        const int kind = item->data(0, ServerTree::kKindRole).toInt();
+        if ((kind == ServerTree::kCamera || kind == ServerTree::kCameraGroup) && tree_->canDrag &&
+            tree_->canDrag(item))
+            showInSelectedPane(item, kind);
+    });
 
     ConnectionController& c = frame_.controller();
     tree_->canDrag = [&c](QTreeWidgetItem* item) {

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -20,41 +19,75 @@
 #include "ui/Prompt.h"
 #include "ui/Style.h"
 
-bool CVeyraApp::parse(QApplication& app, Options* options, int* exitCode) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Veyra: central monitoring of networked video recorders."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption dataDir(QStringLiteral("data-dir"),
+namespace {
+
+// The program's options, the same for the early look at --help and
+// --version and for the whole parse.
+struct OptionSet {
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
                                QStringLiteral("The folder of serverList.ini, options.ini, pane.txt, "
                                               "snapshots and recordings (default: the current folder)."),
-                               QStringLiteral("DIR"));
-    QCommandLineOption verbose(QStringLiteral("verbose"),
-                               QStringLiteral("Print the diagnostic lines on the terminal."));
-    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                               QStringLiteral("DIR")};
+    QCommandLineOption verbose{QStringLiteral("verbose"),
+                               QStringLiteral("Print the diagnostic lines on the terminal.")};
+    QCommandLineOption screenshot{QStringLiteral("screenshot"),
                                   QStringLiteral("Once the live view shows its cameras, save a picture "
                                                  "of the window to FILE (PNG) and end."),
-                                  QStringLiteral("FILE"));
-    QCommandLineOption seconds(QStringLiteral("screenshot-timeout"),
+                                  QStringLiteral("FILE")};
+    QCommandLineOption seconds{QStringLiteral("screenshot-timeout"),
                                QStringLiteral("Take the screenshot after at most S seconds (30)."),
-                               QStringLiteral("S"));
-    parser.addOptions({dataDir, verbose, screenshot, seconds});
+                               QStringLiteral("S")};
+
+    void addTo(QCommandLineParser& parser) const {
+        parser.setApplicationDescription(
+            QStringLiteral("Veyra: central monitoring of networked video recorders."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({dataDir, verbose, screenshot, seconds});
+    }
+};
+
+}  // namespace
+
+bool CVeyraApp::answerInfoOptions(int argc, char** argv, int* exitCode) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    OptionSet options;
+    options.addTo(parser);
+    // The window system's own options (-platform, -display ...) are not known
+    // here: only what was recognised counts.
+    parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        QString text = parser.helpText();
+        // Without an application object the parser does not know the name.
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("veyra"));
+        std::fputs(qPrintable(text), stdout);
+        *exitCode = 0;
+        return true;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("veyra %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        *exitCode = 0;
+        return true;
+    }
+    return false;
+}
+
+bool CVeyraApp::parse(QApplication& app, Options* options, int* exitCode) {
+    QCommandLineParser parser;
+    OptionSet set;
+    set.addTo(parser);
+    const QCommandLineOption& dataDir = set.dataDir;
+    const QCommandLineOption& verbose = set.verbose;
+    const QCommandLineOption& screenshot = set.screenshot;
+    const QCommandLineOption& seconds = set.seconds;
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "veyra: %s\n", qPrintable(parser.errorText()));
         *exitCode = 2;
         return false;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        *exitCode = 0;
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        std::printf("veyra %s\n", qPrintable(QCoreApplication::applicationVersion()));
-        *exitCode = 0;
-        return false;
-    }
+    // --help and --version were answered before (answerInfoOptions).
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "veyra: unexpected argument '%s' (see --help)\n",
                      qPrintable(parser.positionalArguments().first()));
@@ -107,10 +140,7 @@ bool CVeyraApp::initInstance(QApplication& app) {
 
     frame_ = std::make_unique<CMainFrame>(*settings_, dir.toStdString());
     if (!options_.screenshot.isEmpty()) frame_->setAskOnExit(false);
-    // Without a window manager (a bare X server) maximising does nothing:
-    // the window takes the screen's free area itself.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) frame_->setGeometry(screen->availableGeometry());
-    frame_->showMaximized();
+    frame_->showOnScreen();
     frame_->startUp();
     if (!options_.screenshot.isEmpty()) takeScreenshotWhenReady();
     return true;
@@ -131,7 +161,13 @@ void CVeyraApp::takeScreenshotWhenReady() {
                 ++assigned;
                 if (p->hasPicture()) ++shown;
             }
-            ready = assigned > 0 && shown == assigned;
+            // The recorders that connect by themselves have all come (a wall
+            // restored at start fills as they do).
+            bool connecting = frame_->controller().isConnectAllRunning();
+            for (const auto& e : frame_->controller().entries())
+                connecting = connecting || e->isConnecting() ||
+                             (e->record().autoConnect && !e->isLoggedIn());
+            ready = assigned > 0 && shown == assigned && !connecting;
         }
         if (!ready && clock->elapsed() < options_.screenshotSeconds * 1000) return;
         timer->stop();
@@ -139,6 +175,7 @@ void CVeyraApp::takeScreenshotWhenReady() {
         // Let the last pictures paint.
         QTimer::singleShot(700, frame_.get(), [this] {
             const bool saved = frame_->grab().save(options_.screenshot, "PNG");
+            screenshotFailed_ = !saved;
             std::fprintf(stderr, "veyra: %s %s\n", saved ? "screenshot saved to" : "could not save",
                          qPrintable(options_.screenshot));
             frame_->close();

@@ -20,8 +20,13 @@ class CVeyraApp {
         int screenshotSeconds = 30;
     };
 
+    // --help and --version, answered before the application object exists
+    // (it needs a display): true, with the exit code in *exitCode, when one
+    // of them was given.
+    static bool answerInfoOptions(int argc, char** argv, int* exitCode);
+
     // Parses the command line. False with the exit code in *exitCode when
-    // the program should end at once (--help, --version, a usage error).
+    // the program should end at once (a usage error).
     static bool parse(QApplication& app, Options* options, int* exitCode);
 
     explicit CVeyraApp(Options options);
@@ -31,6 +36,9 @@ class CVeyraApp {
     // login was cancelled).
     bool initInstance(QApplication& app);
     CMainFrame* mainFrame() const { return frame_.get(); }
+    // What the program exits with once the event loop has ended: 1 when the
+    // screenshot it was asked for could not be saved, else 0.
+    int exitCode() const { return screenshotFailed_ ? 1 : 0; }
 
   private:
     void takeScreenshotWhenReady();
@@ -38,4 +46,5 @@ class CVeyraApp {
     Options options_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<CMainFrame> frame_;
+    bool screenshotFailed_ = false;
 };

@@ -311,6 +311,13 @@ void ConnectionController::applyDefaultPaneLayouts() {
     }
 }
 
+std::pair<int, int> ConnectionController::rememberedPane(int id, int channel) const {
+    auto it = rememberedPanes_.find(id);
+    if (it == rememberedPanes_.end()) return {-1, -1};
+    auto pane = it->second.find(channel);
+    return pane == it->second.end() ? std::pair<int, int>{-1, -1} : pane->second;
+}
+
 // ---------------------------------------------------------------- shutdown support
 
 std::map<int, ConnectionController::Flags> ConnectionController::flagsSnapshot() const {
@@ -410,7 +417,8 @@ void ConnectionController::onConfigured(int id) {
     putCamerasBack(*e);
     emit entryConfigured(id);
     emit entryStateChanged(id);
-    emit statusText(QString());
+    // The status bar says so, as it said "Connecting....".
+    emit statusText(QStringLiteral("[%1] Connected").arg(fromStd(e->name())));
 }
 
 void ConnectionController::onConnectFailed(int id) {

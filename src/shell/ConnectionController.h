@@ -113,6 +113,11 @@ class ConnectionController : public QObject {
     void setMonitorView(int monitor, int viewSlot);
     int monitorView(int monitor) const;
 
+    // Where a camera of the entry waits to come back after its connection
+    // dropped (the entry is to stay connected): view slot and pane, or
+    // (-1, -1).
+    std::pair<int, int> rememberedPane(int id, int channel) const;
+
     // ---- shutdown support
     struct Flags {
         bool autoConnect = false;

@@ -23,6 +23,7 @@
 #include "events/PtzPane.h"
 #include "media/DecodeLock.h"
 #include "protocol/EmergencyCall.h"
+#include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
 #include "shell/ConnectionController.h"
@@ -174,6 +175,20 @@ class EventsPart : public QObject {
         const QString name = QString::fromStdString(e->name());
         alarms_->selectServer(idText(id), e->hasCommandConnection() && e->isLoggedIn(), counts.alarmOutputs,
                               counts.alarmInputs, name);
+        // The names the configuration gives them.
+        QStringList outputs, inputs;
+        if (SocketClient* command = e->session().command(); command && e->isLoggedIn()) {
+            const DVR::Config config = command->configuration();
+            for (int i = 0; i < counts.alarmOutputs; ++i) {
+                const DVR::AlarmOut* a = config.alarmOut(i);
+                outputs << (a ? QString::fromStdString(a->name) : QString());
+            }
+            for (int i = 0; i < counts.alarmInputs; ++i) {
+                const DVR::AlarmIn* a = config.alarmIn(i);
+                inputs << (a ? QString::fromStdString(a->name) : QString());
+            }
+        }
+        alarms_->setNames(outputs, inputs);
         if (dock) {
             dock->setWindowTitle(QStringLiteral("Alarm - %1").arg(name));
             dock->toggleViewAction()->setText(QStringLiteral("Alarm"));  // the View menu keeps its item
@@ -197,15 +212,29 @@ class EventsPart : public QObject {
     void configured(int id) {
         model::ServerEntry* e = frame_.controller().entry(id);
         if (!e) return;
+        const bool startedNow = receiveAtLogin();
         if (eventList_) {
             addToEventList(*e);
-            // A recorder that connects after Start reports too.
-            if (eventList_->isReceiving())
+            // A recorder that connects after Start reports too (Start itself
+            // asked every logged-in recorder).
+            if (eventList_->isReceiving() && !startedNow)
                 if (SocketClient* command = e->session().command()) command->sendEventReportStart();
         }
         // The arrived configuration: this server's rows in the Properties dock.
         showServer(*e);
         if (id == frame_.serverCommands().selectedEntry()) selectAlarmServer(id);
+    }
+
+    // "Receive events at login": the first recorder that logs in starts the
+    // list as Start does (once; a Stop after it stays).
+    // True when it started the list now.
+    bool receiveAtLogin() {
+        if (autoStarted_ || !frame_.settings().receiveEventsAtLogin()) return false;
+        autoStarted_ = true;
+        if (!eventList_) frame_.makeDockContent(DockIds::kEvent);
+        if (!eventList_ || eventList_->isReceiving()) return false;
+        eventList_->start();
+        return true;
     }
 
     void released(int id) {
@@ -350,10 +379,8 @@ class EventsPart : public QObject {
         if (panes.empty()) return;
         const QString caption = QString::fromStdString(call.caption);
         if (call.popup) {
-            for (const auto& [view, index] : panes) {
-                view->pane(index)->setStatusLine(caption, call.started);
-                view->pane(index)->update();
-            }
+            // In its own colour and size, the border flashing while it lasts.
+            for (const auto& [view, index] : panes) view->pane(index)->setEmergency(caption, call.started);
         }
         if (call.started && call.layout > 1 && call.layout <= 8) {
             const int page = call.layout * call.layout;
@@ -367,6 +394,7 @@ class EventsPart : public QObject {
     QPointer<events::EventListPane> eventList_;
     QPointer<events::AlarmOutputPane> alarms_;
     QPointer<events::PropertiesPane> properties_;
+    bool autoStarted_ = false;  // the list started by itself at a login
     std::map<int, std::string> listed_;  // entry id -> its name in the event list's Server filter
 };
 

@@ -169,7 +169,8 @@ void RemoteSetup::run(int entryId) {
     const DVR::Config stored = command->configuration();
     if (edited.equals(stored)) return;
 
-    const Prompt::Answer answer = Prompt::current().ask(
+    // Return keeps the edit.
+    const Prompt::Answer answer = Prompt::current().askYesFirst(
         &frame_, QStringLiteral("Config. was changed!\r\nDo you want to save?"));
     // The question ran an event loop of its own: look again.
     command = liveCommand();

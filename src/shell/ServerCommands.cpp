@@ -32,16 +32,17 @@ QAction* makeAction(QObject* parent, const QString& name, const QString& text, c
 
 ServerCommands::ServerCommands(CMainFrame& frame) : QObject(&frame), frame_(frame) {
     connect_ = makeAction(this, QStringLiteral("Connect"), QStringLiteral("&Connect"), QStringLiteral("connect"));
-    connectAll_ = makeAction(this, QStringLiteral("ConnectAll"), QStringLiteral("Connect All"),
+    // Mnemonics that do not clash: C, L, I, A, M, D, N, T, R, U, B.
+    connectAll_ = makeAction(this, QStringLiteral("ConnectAll"), QStringLiteral("Connect A&ll"),
                              QStringLiteral("connect-all"));
-    disconnect_ = makeAction(this, QStringLiteral("Disconnect"), QStringLiteral("Disconnect"),
+    disconnect_ = makeAction(this, QStringLiteral("Disconnect"), QStringLiteral("D&isconnect"),
                              QStringLiteral("disconnect"));
     add_ = makeAction(this, QStringLiteral("Add"), QStringLiteral("&Add"), QStringLiteral("add"));
     modify_ = makeAction(this, QStringLiteral("Modify"), QStringLiteral("&Modify"), QStringLiteral("modify"));
     delete_ = makeAction(this, QStringLiteral("Delete"), QStringLiteral("&Delete"), QStringLiteral("delete"));
-    scan_ = makeAction(this, QStringLiteral("Scan"), QStringLiteral("Scan"), QStringLiteral("scan"));
-    setup_ = makeAction(this, QStringLiteral("Setup"), QStringLiteral("Setup"), QStringLiteral("setup"));
-    search_ = makeAction(this, QStringLiteral("Search"), QStringLiteral("Search"), QStringLiteral("search"));
+    scan_ = makeAction(this, QStringLiteral("Scan"), QStringLiteral("Sca&n"), QStringLiteral("scan"));
+    setup_ = makeAction(this, QStringLiteral("Setup"), QStringLiteral("Se&tup"), QStringLiteral("setup"));
+    search_ = makeAction(this, QStringLiteral("Search"), QStringLiteral("Sea&rch"), QStringLiteral("search"));
     upgrade_ = makeAction(this, QStringLiteral("Upgrade"), QStringLiteral("&Upgrade"), QStringLiteral("upgrade"));
     backup_ = makeAction(this, QStringLiteral("Backup"), QStringLiteral("&Backup"), QStringLiteral("search"));
 
@@ -90,7 +91,7 @@ void ServerCommands::fillMenu(QMenu* menu) const {
     menu->addAction(backup_);
 }
 
-void ServerCommands::fillToolBar(QToolBar* bar) const {
+void ServerCommands::fillToolBar(QToolBar* bar, QToolBar* second) const {
     bar->addAction(connect_);
     bar->addAction(connectAll_);
     bar->addAction(disconnect_);
@@ -99,7 +100,10 @@ void ServerCommands::fillToolBar(QToolBar* bar) const {
     bar->addAction(modify_);
     bar->addAction(delete_);
     bar->addAction(scan_);
-    bar->addSeparator();
+    if (second)
+        bar = second;
+    else
+        bar->addSeparator();
     bar->addAction(setup_);
     bar->addAction(search_);
     bar->addAction(upgrade_);

@@ -37,7 +37,9 @@ class ServerCommands : public QObject {
 
     // The menu (also the context menu) and the toolbar's buttons in order.
     void fillMenu(QMenu* menu) const;
-    void fillToolBar(QToolBar* bar) const;
+    // The commands on `bar`; Setup, Search and Upgrade on `second` when given
+    // (a narrow dock shows them in a second row).
+    void fillToolBar(QToolBar* bar, QToolBar* second = nullptr) const;
 
     // The selected server entry (-1 none); the enabling follows.
     void setSelectedEntry(int id);

@@ -1,5 +1,6 @@
 #include "shell/ServerTree.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 
 ServerTree::ServerTree(QWidget* parent) : QTreeWidget(parent) {
@@ -31,4 +32,14 @@ void ServerTree::startDrag(Qt::DropActions actions) {
     QTreeWidgetItem* item = currentItem();
     if (!item || (canDrag && !canDrag(item))) return;
     QTreeWidget::startDrag(actions);
+}
+
+void ServerTree::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem() &&
+        event->modifiers() == Qt::NoModifier) {
+        emit returnPressed(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }

@@ -25,7 +25,12 @@ class ServerTree : public QTreeWidget {
     // being upgraded, and it is no alarm group. Set by the pane.
     std::function<bool(QTreeWidgetItem*)> canDrag;
 
+  signals:
+    // Return or Enter on an item (the keyboard's way to drop it on a pane).
+    void returnPressed(QTreeWidgetItem* item);
+
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
     void startDrag(Qt::DropActions actions) override;

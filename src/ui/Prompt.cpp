@@ -13,6 +13,8 @@ int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
     box.setDefaultButton(defaultButton);
     box.setAccessibleName(QStringLiteral("Veyra"));
     box.setAccessibleDescription(text);
+    // Wide enough for its title in a window manager's title bar.
+    box.setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { min-width: 260px; }"));
     return box.exec();
 }
 
@@ -36,6 +38,13 @@ void MessageBoxPrompt::warn(QWidget* parent, const QString& text) {
 Prompt::Answer MessageBoxPrompt::ask(QWidget* parent, const QString& text) {
     return runBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
                   QMessageBox::No) == QMessageBox::Yes
+               ? Answer::kYes
+               : Answer::kNo;
+}
+
+Prompt::Answer MessageBoxPrompt::askYesFirst(QWidget* parent, const QString& text) {
+    return runBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes) == QMessageBox::Yes
                ? Answer::kYes
                : Answer::kNo;
 }

@@ -16,8 +16,10 @@ class Prompt {
     virtual void inform(QWidget* parent, const QString& text) = 0;
     // A warning box with an OK button.
     virtual void warn(QWidget* parent, const QString& text) = 0;
-    // A Yes/No question.
+    // A Yes/No question; Return answers No.
     virtual Answer ask(QWidget* parent, const QString& text) = 0;
+    // The same where Return answers Yes (keeping an edit the user made).
+    virtual Answer askYesFirst(QWidget* parent, const QString& text) { return ask(parent, text); }
 
     // The prompt in use: the message-box prompt unless one was installed.
     static Prompt& current();
@@ -31,4 +33,5 @@ class MessageBoxPrompt : public Prompt {
     void inform(QWidget* parent, const QString& text) override;
     void warn(QWidget* parent, const QString& text) override;
     Answer ask(QWidget* parent, const QString& text) override;
+    Answer askYesFirst(QWidget* parent, const QString& text) override;
 };

@@ -161,6 +161,25 @@ TEST(PageLayout, NextAndPreviousPageStayInsideTheGridAndTheList) {
     }
 }
 
+TEST(PageLayout, ThePageNumberAndCountFollowTheSteps) {
+    PaneLayoutState s(kPanes);
+    const struct {
+        int layout, pages;
+    } cases[] = {{1, 64}, {2, 16}, {3, 8}, {4, 4}, {6, 2}, {7, 2}, {8, 1}};
+    for (const auto& c : cases) {
+        ASSERT_NE(s.setLayout(c.layout, 0), Change::kInvalid);
+        EXPECT_EQ(s.pageCount(), c.pages) << c.layout;
+        EXPECT_EQ(s.pageNumber(), 1);
+        int steps = 1;
+        while (s.nextPage() == Change::kChanged) ++steps;
+        EXPECT_EQ(steps, c.pages) << "nextPage reaches each page " << c.layout;
+        EXPECT_EQ(s.pageNumber(), c.pages);
+    }
+    s.setMaximumGrid(4);
+    s.setLayout(2, 0);
+    EXPECT_EQ(s.pageCount(), 4) << "within the largest grid";
+}
+
 TEST(PageLayout, InvalidLayoutOrFirstPaneChangesNothing) {
     const CPaneLayoutMgr mgr = layoutsFrom(
         "[big]\nlayout = 4x4\ndata = 1 1 2 3 1 1 4 5 6 7 8 9 10 11 12 13\ncount = 13\n");

@@ -21,6 +21,7 @@
 #include "shell/ServerCommands.h"
 #include "support/TempDir.h"
 #include "support/qt/QtTestSupport.h"
+#include "ui/NoticeBanner.h"
 
 namespace e2e {
 namespace {
@@ -267,18 +268,26 @@ TEST_F(WindowConnectionTest, ALivePaneTakesASnapshotAndRecordsOnlyWhenSelectedAn
     live().snapshot();
     const std::vector<std::string> bmps = filesEndingIn(folders_.data(), ".bmp");
     ASSERT_EQ(bmps.size(), 1u) << prompt_.texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(prompt_.texts,
-              QStringList{QStringLiteral("Captured '%1'").arg(QString::fromStdString(bmps[0]))});
+    // Said in the status bar and a notice over the wall, with no box to close.
+    const QString captured = QStringLiteral("Captured '%1'").arg(QString::fromStdString(bmps[0]));
+    EXPECT_EQ(frame_->statusText(), captured);
+    EXPECT_EQ(frame_->notice()->text(), captured);
+    EXPECT_TRUE(frame_->notice()->isVisible());
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(veyra_test::readFile(bmps[0]).substr(0, 2), "BM");
     EXPECT_NE(bmps[0].find("Gate"), std::string::npos) << "named for its server: " << bmps[0];
 
-    prompt_.texts.clear();
     live().toggleRecording();
-    ASSERT_EQ(prompt_.texts, QStringList{QStringLiteral("AVI Start")});
+    const std::vector<std::string> started = filesEndingIn(folders_.data(), ".avi");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(frame_->statusText(), QStringLiteral("AVI Start '%1'").arg(QString::fromStdString(started[0])));
+    EXPECT_TRUE(live().pane(0)->isRecordingMarked());
     const auto until = std::chrono::steady_clock::now() + 2s;
     waitUntil([&] { return std::chrono::steady_clock::now() > until; }, 5s);
     live().toggleRecording();
-    EXPECT_EQ(prompt_.texts, (QStringList{QStringLiteral("AVI Start"), QStringLiteral("AVI Stop")}));
+    EXPECT_EQ(frame_->statusText(), QStringLiteral("AVI Stop '%1'").arg(QString::fromStdString(started[0])));
+    EXPECT_FALSE(live().pane(0)->isRecordingMarked());
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
     const std::vector<std::string> avis = filesEndingIn(folders_.data(), ".avi");
     ASSERT_EQ(avis.size(), 1u);
     const std::string avi = veyra_test::readFile(avis[0]);

@@ -2,6 +2,8 @@
 // dragging and by keys, its menu's commands, and the map dialog's checks.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDockWidget>
 #include <QListWidget>
 #include <QTest>
 
@@ -56,6 +58,12 @@ TEST_F(MapListTest, DraggingTheThirdMapBeforeTheFirstMakesItFirst) {
     const QString p = picture("p.png", 100, 100);
     for (const char* n : {"A", "B", "C", "D"})
         frame_->newMap(QString::fromLatin1(n), p);
+    // The four maps in one row: the Map dock is made wide (it stands in a
+    // narrow column by default).
+    QDockWidget* dock = main().dock(DockIds::kMap);
+    dock->setFloating(true);
+    dock->resize(900, 240);
+    QCoreApplication::processEvents();
     QListWidget* list = list_->list();
     auto centre = [&](int i) { return list->visualItemRect(list->item(i)).center(); };
     auto dragTo = [&](int from, QPoint to) {

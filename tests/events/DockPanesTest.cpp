@@ -81,6 +81,19 @@ TEST_F(AlarmOutputPaneTest, AModelTwoShowsFourOutputsAndEightInputsAModelSevenOn
     EXPECT_EQ(visibleOutputs(), 0) << "no command connection: an empty pane";
 }
 
+TEST_F(AlarmOutputPaneTest, InputsAndOutputsShowTheNamesTheConfigurationGivesThem) {
+    select("a", 2);
+    pane_.setNames({QStringLiteral("Siren"), QString(), QStringLiteral("Gate Lamp")},
+                   {QStringLiteral("Back Door")});
+    EXPECT_EQ(pane_.outputButton(0)->text(), QStringLiteral("1 Siren"));
+    EXPECT_EQ(pane_.outputButton(0)->accessibleName(), QStringLiteral("1 Siren"));
+    EXPECT_EQ(pane_.outputButton(1)->text(), QStringLiteral("2")) << "no name: the number";
+    EXPECT_EQ(pane_.inputIndicator(0)->text(), QStringLiteral("1 Back Door"));
+    EXPECT_EQ(pane_.inputIndicator(1)->text(), QStringLiteral("2"));
+    pane_.setNames({}, {});
+    EXPECT_EQ(pane_.outputButton(0)->text(), QStringLiteral("1"));
+}
+
 TEST_F(AlarmOutputPaneTest, AClickSendsTheToggleAndShowsItPushedAFailedOneSpringsBack) {
     pane_.resize(260, 260);
     pane_.show();
@@ -126,6 +139,19 @@ class PtzPaneTest : public testing::Test {
         }};
 };
 
+TEST_F(PtzPaneTest, TheTwoTourButtonsReadTheSameButAreNamedApartAndEveryCaptionFits) {
+    EXPECT_EQ(button(PtzControl::TourStart)->text(), QStringLiteral("START"));
+    EXPECT_EQ(button(PtzControl::TourStart2)->text(), QStringLiteral("START"));
+    EXPECT_EQ(button(PtzControl::TourStart)->accessibleName(), QStringLiteral("Start tour"));
+    EXPECT_EQ(button(PtzControl::TourStart2)->accessibleName(), QStringLiteral("Stop tour"));
+    // In the dock's column (300 pixels) no caption is cut.
+    pane_.resize(pane_.minimumSizeHint().width(), 300);
+    EXPECT_LE(pane_.minimumSizeHint().width(), 300);
+    QApplication::processEvents();
+    for (auto* b : pane_.findChildren<QPushButton*>())
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 4) << b->text().toStdString();
+}
+
 TEST_F(PtzPaneTest, TheMouseHoldsAMoveUntilItsRelease) {
     QTest::mousePress(button(PtzControl::Up), Qt::LeftButton);
     EXPECT_EQ(sent_, std::vector<std::string>{"2/0/60"});
@@ -159,10 +185,12 @@ TEST_F(PtzPaneTest, ArrowKeysMoveWhileHeldAndSpaceHoldsTheFocusedButton) {
     EXPECT_EQ(sent_, std::vector<std::string>{"11/0/60"});
     QTest::keyRelease(zoom, Qt::Key_Space);
     EXPECT_EQ(sent_.back(), "1/0/60");
-    // Every control takes the focus by Tab and is named by its visible text.
+    // Every control takes the focus by Tab and is named by its visible text
+    // (the two tour buttons, both "START", by what they do).
     for (QAbstractButton* b : pane_.findChildren<QAbstractButton*>()) {
         EXPECT_EQ(b->focusPolicy() & Qt::TabFocus, Qt::TabFocus) << b->text().toStdString();
-        EXPECT_EQ(b->accessibleName(), b->text());
+        if (b != button(PtzControl::TourStart) && b != button(PtzControl::TourStart2))
+            EXPECT_EQ(b->accessibleName(), b->text());
     }
     for (QComboBox* box : pane_.findChildren<QComboBox*>()) {
         EXPECT_EQ(box->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
@@ -227,6 +255,28 @@ TEST(PropertiesPaneTest, ShowsCategoriesExpandedAndReadOnly) {
     }
     EXPECT_EQ(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
     events_test::snapshot(pane, "properties-pane");
+}
+
+TEST(PropertiesPaneTest, InANarrowDockTheValuesKeepHalfTheWidth) {
+    events::PropertiesPane pane;
+    pane.resize(190, 420);
+    pane.show();
+    DVR::Config config;
+    config.system.name = "Warehouse";
+    ASSERT_TRUE(pane.showSheet(events::cameraProperties(0, config, true)));
+    QApplication::processEvents();
+    QTreeWidget* tree = pane.tree();
+    EXPECT_LE(tree->columnWidth(0), tree->viewport()->width() / 2 + 1);
+    EXPECT_GE(tree->viewport()->width() - tree->columnWidth(0),
+              tree->fontMetrics().horizontalAdvance(QStringLiteral("Warehouse")));
+    // A wide dock gives the keys what they need.
+    pane.resize(600, 420);
+    QApplication::processEvents();
+    tree->resizeColumnToContents(0);
+    const int wanted = tree->columnWidth(0);
+    pane.resize(601, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->columnWidth(0), wanted);
 }
 
 TEST(PropertiesPaneTest, ARequestWhileRefillingIsDropped) {

@@ -83,7 +83,7 @@ TEST(AdminLoginTest, RememberedPasswordAndAutomaticLogin) {
     EXPECT_TRUE(login.login(start.user, start.password, start.remember).ok);
 
     // A changed administrator password makes the remembered one fail.
-    ASSERT_TRUE(login.changePassword("secret8!", "secret8!").ok);
+    ASSERT_TRUE(login.changePassword("0000", "secret8!", "secret8!").ok);
     const AdminLogin::Start later = login.start();
     const AdminLogin::Outcome out = login.login(later.user, later.password, later.remember);
     EXPECT_FALSE(out.ok);
@@ -93,27 +93,32 @@ TEST(AdminLoginTest, RememberedPasswordAndAutomaticLogin) {
 
 TEST(AdminLoginTest, AccountPageTable) {
     const struct {
+        const char* current;
         const char* password;
         const char* confirm;
         bool ok;
         const char* message;
         AdminLogin::Field focus;
     } cases[] = {
-        {"", "x", false, "Empty password", AdminLogin::Field::kPassword},
-        {"123456789", "123456789", false, "Too larget Password length(max 8 characters)",
+        // The current password first: nobody at an unlocked screen takes it over.
+        {"", "1234", "1234", false, "Incorrect password", AdminLogin::Field::kCurrent},
+        {"9999", "1234", "1234", false, "Incorrect password", AdminLogin::Field::kCurrent},
+        {"0000", "", "x", false, "Empty password", AdminLogin::Field::kPassword},
+        {"0000", "123456789", "123456789", false, "Too larget Password length(max 8 characters)",
          AdminLogin::Field::kPassword},
-        {"1234", "", false, "Empty password", AdminLogin::Field::kConfirm},
-        {"1234", "4321", false, "Dismatch password", AdminLogin::Field::kConfirm},
-        {"12345678", "12345678", true, "", AdminLogin::Field::kNone},
+        {"0000", "1234", "", false, "Empty password", AdminLogin::Field::kConfirm},
+        {"0000", "1234", "4321", false, "Dismatch password", AdminLogin::Field::kConfirm},
+        {"0000", "12345678", "12345678", true, "", AdminLogin::Field::kNone},
     };
     for (const auto& c : cases) {
         MapValues values;
         AdminLogin login(values);
-        const AdminLogin::Outcome out = login.changePassword(c.password, c.confirm);
-        EXPECT_EQ(out.ok, c.ok) << c.password;
+        const AdminLogin::Outcome out = login.changePassword(c.current, c.password, c.confirm);
+        EXPECT_EQ(out.ok, c.ok) << c.current << " " << c.password;
         EXPECT_EQ(out.message, c.message);
         EXPECT_EQ(out.focus, c.focus);
-        EXPECT_EQ(values.texts["UserPassword"], c.ok ? encoded(c.password) : "");
+        // The default stays the password until a change succeeds.
+        EXPECT_EQ(values.texts["UserPassword"], encoded(c.ok ? c.password : "0000"));
     }
 }
 

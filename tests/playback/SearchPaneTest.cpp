@@ -3,6 +3,9 @@
 // the user chose.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QLabel>
+
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -167,6 +170,42 @@ TEST_F(SearchPaneTest, TheButtonsNameTheirCommandsAndTheMinuteViewPicksTheStart)
     Zu::DateTime expected;
     expected.setCalendar(2025, 3, 10, 10, 35, 0, 0, false);
     EXPECT_EQ(start->positionMs, int64_t(expected.seconds()) * 1000);
+}
+
+// What a screen reader gets: the labels' own texts, the days and hours that
+// hold recordings.
+TEST_F(SearchPaneTest, ScreenReadersGetTheShownTextsAndWhatIsRecorded) {
+    auto nameOf = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    auto descriptionOf = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a ? a->text(QAccessible::Description) : QString();
+    };
+    showDay10();
+    const std::vector<uint8_t> map = minuteMap(2 * 60 + 10, 5 * 60 + 50, 1);
+    pane_.onRecordMap("1", 2025, 3, 10, 1, map.data(), map.size(), 4, cache1_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return descriptionOf(pane_.timeBar()).contains(QStringLiteral("CH 1")); }));
+    EXPECT_EQ(descriptionOf(pane_.timeBar()), QStringLiteral("Recorded hours: CH 1 02-05"));
+    EXPECT_TRUE(descriptionOf(pane_.calendar()).contains(QStringLiteral("Recorded days: ")))
+        << descriptionOf(pane_.calendar()).toStdString();
+    EXPECT_TRUE(descriptionOf(pane_.calendar()).contains(QStringLiteral("10")));
+
+    QLabel* status = pane_.findChild<QLabel*>(QString(), Qt::FindChildrenRecursively);
+    ASSERT_NE(status, nullptr);
+    pane_.setPlaybackStatus(QStringLiteral("> x2"));
+    bool found = false;
+    for (QLabel* l : pane_.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("> x2")) {
+            EXPECT_EQ(nameOf(l), QStringLiteral("> x2"));
+            EXPECT_EQ(descriptionOf(l), QStringLiteral("Playback status"));
+            found = true;
+        } else if (l->text() == pane_.selectionText() && !l->text().isEmpty()) {
+            EXPECT_EQ(nameOf(l), pane_.selectionText());
+            EXPECT_EQ(descriptionOf(l), QStringLiteral("Search start"));
+        }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

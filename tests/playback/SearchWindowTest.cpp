@@ -412,13 +412,15 @@ TEST_F(SearchWindowTest, APlayedPaneIsRecordedAtTheRateItsFramesCarry) {
 
     view->selectPane(0);
     view->toggleRecording();
-    ASSERT_TRUE(prompt_.has(QStringLiteral("AVI Start")))
-        << prompt_.texts.join(QLatin1Char('|')).toStdString();
+    // A notice, not a box to close.
+    ASSERT_TRUE(frame_->statusText().startsWith(QStringLiteral("AVI Start '")))
+        << frame_->statusText().toStdString() << prompt_.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(view->recordingPane(), 0);
     take();
     ASSERT_TRUE(waitShown(0, 16));
     view->toggleRecording();
-    ASSERT_TRUE(prompt_.has(QStringLiteral("AVI Stop")));
+    ASSERT_TRUE(frame_->statusText().startsWith(QStringLiteral("AVI Stop '")));
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
 
     // Named after the server and the played picture's time, at 7.5 frames
     // per second (the frames' rate code 2).

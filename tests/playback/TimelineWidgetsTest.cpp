@@ -54,8 +54,7 @@ TEST_F(TimelineWidgets, ThePlayheadIsDrawnAtThePlayedSecondOfEitherView) {
     bar.setPlayhead(10 * 3600 + 30 * 60);  // 10:30
     QImage image = bar.grab().toImage();
     EXPECT_EQ(columnOfColour(image, 50, kRed), 25 + 10 * 20 + 10 - 1) << "half through hour 10";
-    EXPECT_FALSE(bar.accessibleDescription().isEmpty());
-    EXPECT_TRUE(bar.accessibleDescription().contains("10:30"));
+    EXPECT_TRUE(bar.accessibleDescription().contains("Playing 10:30"));
     // In hour 10's minutes, at minute 30; another hour's minutes have none.
     bar.setSelectedHour(10);
     QWheelEvent in(QPointF(25 + 10 * 20 + 5, 50), QPointF(), QPoint(), QPoint(0, 120),
@@ -104,7 +103,7 @@ TEST_F(TimelineWidgets, ADragSeeksAShiftDragChoosesTheRange) {
     // The range is drawn: its orange edge over the rows.
     const QImage image = bar.grab().toImage();
     EXPECT_NE(columnOfColour(image, 50, 0xFF8C00), -1);
-    EXPECT_TRUE(bar.accessibleDescription().contains("export range 14:00 to 16:00"));
+    EXPECT_TRUE(bar.accessibleDescription().contains("Export range 14:00 to 16:00"));
 }
 
 TEST_F(TimelineWidgets, ThePointerOverARowNamesItsChannelAndSecond) {
@@ -131,7 +130,7 @@ TEST_F(TimelineWidgets, TheCalendarMarksTheChosenDay) {
     // 10 March: row 2 (the 9th starts it), column 1.
     const QRect cell(1 * 30, 3 * 20, 30, 20);
     EXPECT_EQ(image.pixel(cell.left() + 4, cell.top() + 4) & 0xFFFFFF, QRgb(0xFFD65A));
-    EXPECT_TRUE(calendar.accessibleDescription().contains("chosen 2025-03-10"));
+    EXPECT_TRUE(calendar.accessibleDescription().contains("Chosen 2025-03-10"));
     calendar.setMonth(2025, 4);
     EXPECT_EQ(calendar.model().chosenDay(), 0) << "a new month has no chosen day";
 }

@@ -160,6 +160,24 @@ TEST_F(WidgetTest, CalendarDrawsMarkedDaysInRedAndReportsClicks) {
     EXPECT_EQ(cal.model().year(), 2025);
 }
 
+TEST_F(WidgetTest, CalendarAndTimeBarTellWhichDaysAndHoursHoldRecordings) {
+    CDvrCalendar cal;
+    ASSERT_TRUE(cal.setMonth(2025, 3));
+    EXPECT_TRUE(cal.accessibleDescription().endsWith(QStringLiteral("No recorded days")));
+    for (int d : {3, 4, 5, 17}) cal.setMark(d, 1);
+    EXPECT_TRUE(cal.accessibleDescription().endsWith(QStringLiteral("Recorded days: 3, 4, 5, 17")))
+        << cal.accessibleDescription().toStdString();
+    cal.clearMarks();
+    EXPECT_TRUE(cal.accessibleDescription().endsWith(QStringLiteral("No recorded days")));
+
+    CDvrMap bar;
+    EXPECT_EQ(bar.accessibleDescription(), QStringLiteral("No recordings"));
+    for (int h : {0, 1, 2, 9}) bar.setCell(0, h, 30, 1);
+    bar.setCell(2, 23, 59, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.accessibleDescription() != QStringLiteral("No recordings"); }));
+    EXPECT_EQ(bar.accessibleDescription(), QStringLiteral("Recorded hours: CH 1 00-02, 09; CH 3 23"));
+}
+
 TEST_F(WidgetTest, CalendarDaysAreReachedByArrowKeys) {
     CDvrCalendar cal;
     cal.resize(140, 140);

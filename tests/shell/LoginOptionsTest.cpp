@@ -86,17 +86,39 @@ TEST(LoginDialogTest, EmptyFieldsAreRefusedAndTheSettingsFileIsPrivate) {
     EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("0000"));
 }
 
+TEST(LoginDialogTest, AWrongPasswordIsTypedAnewNotAppendedTo) {
+    Folders folders;
+    ScriptedPrompt prompt;
+    AppSettings settings;
+    CLoginDlg dialog(settings);
+    dialog.userEdit()->setText(QStringLiteral("Operator"));
+    dialog.passwordEdit()->setText(QStringLiteral("9999"));
+    dialog.login();
+    EXPECT_EQ(prompt.texts, QStringList{QStringLiteral("Incorrect password")});
+    EXPECT_TRUE(dialog.passwordEdit()->text().isEmpty());
+    EXPECT_EQ(dialog.userEdit()->text(), QStringLiteral("Operator"));
+    dialog.passwordEdit()->insert(QStringLiteral("0000"));
+    dialog.login();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST(OptionsDialogTest, AccountPageRefusesNineCharactersAndStoresEight) {
     Folders folders;
     ScriptedPrompt prompt;
     AppSettings settings;
     model::PaneOptions options;
     COptionsDlg dialog(settings, options);
+    dialog.passwordEdit()->setText(QStringLiteral("12345678"));
+    dialog.confirmEdit()->setText(QStringLiteral("12345678"));
+    dialog.applyPassword();
+    EXPECT_TRUE(prompt.has(QStringLiteral("Incorrect password"))) << "the current one is asked first";
+    EXPECT_EQ(settings.text("UserPassword"), encoded("0000"));
+    dialog.currentPasswordEdit()->setText(QStringLiteral("0000"));
     dialog.passwordEdit()->setText(QStringLiteral("123456789"));
     dialog.confirmEdit()->setText(QStringLiteral("123456789"));
     dialog.applyPassword();
     EXPECT_TRUE(prompt.has(QStringLiteral("Too larget Password length(max 8 characters)")));
-    EXPECT_EQ(settings.text("UserPassword"), "");
+    EXPECT_EQ(settings.text("UserPassword"), encoded("0000"));
     dialog.passwordEdit()->setText(QStringLiteral("12345678"));
     dialog.confirmEdit()->setText(QStringLiteral("12345678"));
     dialog.applyPassword();
@@ -144,7 +166,6 @@ TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
         {{"n", "", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Empty address"},
         {{"n", "h", 5000, "", "p", false}, CServerItemDlg::Mode::kAdd, "Empty user"},
         {{"n", "h", 5000, "u", "", false}, CServerItemDlg::Mode::kAdd, "Empty password"},
-        {{"n", "h", 0, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Empty port"},
         {{"Gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, "Already exist servername."},
         {{"gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kAdd, nullptr},
         {{"Gate", "h", 5000, "u", "p", false}, CServerItemDlg::Mode::kModify, nullptr},
@@ -155,6 +176,13 @@ TEST(ServerDialogTest, ChecksInTheirOrderAndKeepsTheDialogOpen) {
         {{"n", "h", 5000, std::string(19, 'u'), std::string(19, 'p'), false},
          CServerItemDlg::Mode::kAdd, nullptr},
     };
+    {
+        // A new entry starts at the recorders' port; the field holds no 0.
+        CServerItemDlg dialog(CServerItemDlg::Mode::kAdd, model::ServerRecord{"", "", 0, "", "", false}, {});
+        EXPECT_EQ(dialog.portEdit()->value(), 5000);
+        dialog.portEdit()->setValue(0);
+        EXPECT_EQ(dialog.portEdit()->value(), 1);
+    }
     for (const auto& c : cases) {
         prompt.texts.clear();
         // Modify starts from the entry named "Gate"; Add from an empty form.

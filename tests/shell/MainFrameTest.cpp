@@ -8,9 +8,12 @@
 #include <QDockWidget>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <chrono>
@@ -67,7 +70,7 @@ TEST_F(MainFrameTest, EightDocksWithTheirTitlesAndNames) {
     }
     EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kServer)), Qt::LeftDockWidgetArea);
     EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kEvent)), Qt::RightDockWidgetArea);
-    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(frame->dock(DockIds::kPtz)), Qt::RightDockWidgetArea);
     EXPECT_EQ(frame->tabifiedDockWidgets(frame->dock(DockIds::kPtz)).size(), 3);
     EXPECT_NE(frame->dockContent(DockIds::kServer), nullptr) << "made when first shown";
     // Every part is installed: each dock gets its content when it is shown.
@@ -192,15 +195,18 @@ TEST_F(MainFrameTest, SettingsFilesThatAreLinksOrFarTooLargeAreKept) {
 
 TEST_F(MainFrameTest, StatusBarSaysReadyWhenGivenNoText) {
     auto frame = makeFrame();
-    QLabel* status = nullptr;
-    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
-        if (l->accessibleName() == QStringLiteral("Status")) status = l;
+    auto* status = frame->statusBar()->findChild<QLabel*>(QStringLiteral("status"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("Ready"));
     emit frame->controller().statusText(QStringLiteral("[Gate] Connecting...."));
     EXPECT_EQ(status->text(), QStringLiteral("[Gate] Connecting...."));
+    // Screen readers read the text itself as the label's name.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(status);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("[Gate] Connecting...."));
     emit frame->controller().statusText(QString());
     EXPECT_EQ(status->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ready"));
 }
 
 TEST_F(MainFrameTest, TheNinetyFirstViewIsRefused) {
@@ -213,6 +219,55 @@ TEST_F(MainFrameTest, TheNinetyFirstViewIsRefused) {
     frame->closeView(5);
     EXPECT_NE(frame->createView(static_cast<int>(CVeyraPane::Kind::kSearch), QStringLiteral("S")), nullptr)
         << "a freed slot is used again";
+}
+
+TEST_F(MainFrameTest, TheLiveViewStaysWhenItsWindowIsClosedASearchViewGoes) {
+    auto frame = makeFrame();
+    QMdiArea* area = frame->mdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* live = area->subWindowList().front();
+    live->close();  // its tab's close, Ctrl+F4
+    veyra_qt_test::spin(50ms);
+    EXPECT_NE(frame->viewTable().view(0), nullptr);
+    EXPECT_TRUE(live->isVisible());
+    EXPECT_EQ(area->subWindowList().size(), 1);
+
+    CVeyraPane* search = frame->createView(static_cast<int>(CVeyraPane::Kind::kSearch), QStringLiteral("Search - Gate"));
+    ASSERT_NE(search, nullptr);
+    const int slot = search->slot();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    // Two windows: a tab each, and only the search view's can be closed.
+    QTabBar* tabs = area->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    veyra_qt_test::spin(50ms);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("LIVE"));
+    const auto side = QTabBar::RightSide;
+    EXPECT_EQ(tabs->tabButton(0, side), nullptr) << "LIVE has no close button";
+    EXPECT_NE(tabs->tabButton(1, side), nullptr);
+    area->subWindowList().back()->close();
+    ASSERT_TRUE(veyra_qt_test::waitUntil([&] { return frame->viewTable().view(slot) == nullptr; }, 2s));
+    veyra_qt_test::spin(50ms);
+    EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_FALSE(tabs->isVisible()) << "one window again: no tab bar";
+}
+
+TEST_F(MainFrameTest, ActivatingAWindowMakesItsViewAndItsSelectedPaneTheActiveOnes) {
+    auto frame = makeFrame();
+    CVeyraPane* live = frame->viewTable().view(0);
+    live->selectPane(5);
+    CVeyraPane* search = frame->createView(static_cast<int>(CVeyraPane::Kind::kSearch), QStringLiteral("Search"));
+    ASSERT_NE(search, nullptr);
+    search->selectPane(2);
+    ASSERT_EQ(frame->viewTable().activeView, search->slot());
+    QMdiArea* area = frame->mdiArea();
+    area->setActiveSubWindow(area->subWindowList().front());
+    EXPECT_EQ(frame->viewTable().activeView, live->slot());
+    EXPECT_EQ(frame->viewTable().activePane, 5);
+    EXPECT_EQ(frame->activeView(), live) << "what PTZ and Show in Selected Pane act on";
+    area->setActiveSubWindow(area->subWindowList().back());
+    EXPECT_EQ(frame->viewTable().activeView, search->slot());
+    EXPECT_EQ(frame->viewTable().activePane, 2);
 }
 
 // A recorder that accepts the connection and never answers the login.
