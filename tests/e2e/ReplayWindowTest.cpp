@@ -159,15 +159,18 @@ TEST_F(ReplayWindowTest, TheMp4SettingRecordsAPaneAsFragmentedMp4) {
     live().selectPane(0);
     prompt_.texts.clear();
     live().toggleRecording();
-    ASSERT_EQ(prompt_.texts, QStringList{QStringLiteral("MP4 Start")});
+    std::vector<std::string> mp4s;
+    for (const auto& e : std::filesystem::directory_iterator(folders_.data()))
+        if (e.path().extension() == ".mp4" || e.path().extension() == ".avi")
+            mp4s.push_back(e.path().string());
+    ASSERT_EQ(mp4s.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(mp4s[0]).extension(), ".mp4");
+    EXPECT_EQ(frame_->statusText(), QStringLiteral("MP4 Start '%1'").arg(QString::fromStdString(mp4s[0])));
     const auto until = std::chrono::steady_clock::now() + 3s;
     waitUntil([&] { return std::chrono::steady_clock::now() > until; }, 5s);
     live().toggleRecording();
-    EXPECT_EQ(prompt_.texts, (QStringList{QStringLiteral("MP4 Start"), QStringLiteral("MP4 Stop")}));
-    std::vector<std::string> mp4s;
-    for (const auto& e : std::filesystem::directory_iterator(folders_.data()))
-        if (e.path().extension() == ".mp4") mp4s.push_back(e.path().string());
-    ASSERT_EQ(mp4s.size(), 1u);
+    EXPECT_EQ(frame_->statusText(), QStringLiteral("MP4 Stop '%1'").arg(QString::fromStdString(mp4s[0])));
+    EXPECT_TRUE(prompt_.texts.isEmpty()) << prompt_.texts.join(QLatin1Char('|')).toStdString();
     auto probe = veyra_test::runCommand({"ffprobe", "-v", "error", "-show_entries",
                                          "stream=codec_name:format=duration", "-of",
                                          "default=nw=1", mp4s[0]});
