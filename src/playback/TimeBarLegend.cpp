@@ -23,7 +23,27 @@ TimeBarLegend::TimeBarLegend(QWidget* parent) : QWidget(parent) {
     for (const Entry& e : kEntries)
         names << QString::fromLatin1(e.name);
     setAccessibleDescription(names.join(QStringLiteral(", ")));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+std::vector<QPoint> TimeBarLegend::layoutFor(int width, int* rows) const {
+    const QFontMetrics fm(font());
+    const int rowHeight = std::max(kSwatch, fm.height()) + 2;
+    std::vector<QPoint> at;
+    int x = 0, y = 0;
+    for (const Entry& e : kEntries) {
+        const int w = kSwatch + kGap + fm.horizontalAdvance(QString::fromLatin1(e.name));
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += rowHeight;
+        }
+        at.emplace_back(x, y);
+        x += w + kSpacing;
+    }
+    *rows = y / rowHeight + 1;
+    return at;
 }
 
 QSize TimeBarLegend::sizeHint() const {
@@ -34,20 +54,36 @@ QSize TimeBarLegend::sizeHint() const {
     return QSize(width, std::max(kSwatch, fm.height()) + 2);
 }
 
+int TimeBarLegend::heightForWidth(int width) const {
+    int rows = 1;
+    layoutFor(width, &rows);
+    return rows * (std::max(kSwatch, QFontMetrics(font()).height()) + 2);
+}
+
+void TimeBarLegend::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int h = heightForWidth(width());
+    if (minimumHeight() != h) setMinimumHeight(h);
+}
+
 void TimeBarLegend::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm(font());
-    int x = 0;
-    const int y = (height() - kSwatch) / 2;
-    for (const Entry& e : kEntries) {
+    const int rowHeight = std::max(kSwatch, fm.height()) + 2;
+    int rows = 1;
+    const std::vector<QPoint> at = layoutFor(width(), &rows);
+    for (size_t i = 0; i < at.size(); ++i) {
+        const Entry& e = kEntries[i];
+        const int x = at[i].x(), top = at[i].y();
+        const int y = top + (rowHeight - kSwatch) / 2;
         const uint32_t c = playback::TimeBarModel::colourFor(e.value);
-        p.fillRect(QRect(x, y, kSwatch, kSwatch), QColor(int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF)));
+        p.fillRect(QRect(x, y, kSwatch, kSwatch),
+                   QColor(int(c >> 16), int(c >> 8 & 0xFF), int(c & 0xFF)));
         p.setPen(QColor(200, 210, 230));
         p.drawRect(QRect(x, y, kSwatch - 1, kSwatch - 1));
-        x += kSwatch + kGap;
         const QString name = QString::fromLatin1(e.name);
         p.setPen(Qt::white);
-        p.drawText(QRect(x, 0, fm.horizontalAdvance(name) + 1, height()), Qt::AlignVCenter, name);
-        x += fm.horizontalAdvance(name) + kSpacing;
+        p.drawText(QRect(x + kSwatch + kGap, top, fm.horizontalAdvance(name) + 1, rowHeight),
+                   Qt::AlignVCenter, name);
     }
 }

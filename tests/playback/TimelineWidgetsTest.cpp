@@ -147,6 +147,8 @@ TEST_F(TimelineWidgets, TheLegendNamesEveryColourAndTheRangeBarExports) {
             found = (image.pixel(x, image.height() / 2) & 0xFFFFFF) == c;
         EXPECT_TRUE(found) << e.name;
     }
+    // In a narrow dock the entries wrap into further rows.
+    EXPECT_GT(legend.heightForWidth(legend.sizeHint().width() / 3), legend.sizeHint().height());
     ClipRangeBar range;
     QSignalSpy asked(&range, &ClipRangeBar::exportRequested);
     EXPECT_FALSE(range.exportButton()->isEnabled()) << "no search view attached";
