@@ -23,5 +23,6 @@ int main(int argc, char** argv) {
     if (!CVeyraApp::parse(app, &options, &exitCode)) return exitCode;
     CVeyraApp veyra(options);
     if (!veyra.initInstance(app)) return 1;
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : veyra.exitCode();
 }

@@ -198,10 +198,21 @@ media::FrameOutcome CVeyraPane::putFrame(int paneIndex, uint16_t codec, const CD
         Gate& g = gates_[paneIndex];
         std::lock_guard<std::mutex> guard(g.lock);
         admitted = g.gate.admit(header.timeSeconds(), header.timeMicroseconds(), header.isKeyFrame());
+        // A pane playing an instant replay does not show its live frames.
+        if (admitted) admitted = replayGates_.admitLive(paneIndex, header.isKeyFrame());
     }
     if (admitted) outcome = p->framePath().putFrame(codec, header, payload, size, decodeHeld);
     if (frameObserver()) frameObserver()(slot, paneIndex, header, outcome);
     return outcome;
+}
+
+media::FrameOutcome CVeyraPane::putReplayFrame(int paneIndex, uint16_t codec,
+                                               const CDataHdr& header, uint8_t* payload,
+                                               size_t size,
+                                               std::unique_lock<media::DecodeMutex>& decodeHeld) {
+    CPane* p = pane(paneIndex);
+    if (!p || !replayGates_.admitReplay(paneIndex)) return media::FrameOutcome::kNotShown;
+    return p->framePath().putFrame(codec, header, payload, size, decodeHeld);
 }
 
 media::FrameOutcome CVeyraPane::putPlaybackFrame(int paneIndex, uint16_t codec,
@@ -462,6 +473,7 @@ void CVeyraPane::fillContextMenu(QMenu* target) {
                                  this, &CVeyraPane::toggleDeinterlace);
     di->setCheckable(true);
     di->setChecked(deinterlace);
+    if (selected >= 0) context_.extendPaneMenu(&menu, *this, selected);
     QMenu* save = menu.addMenu(QStringLiteral("Save"));
     save->addAction(QStringLiteral("BMP"), this, &CVeyraPane::snapshot);
     save->addAction(QStringLiteral("AVI"), this, &CVeyraPane::toggleRecording);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "display/ReplayGates.h"
 #include "display/ViewCameras.h"
 #include "media/CDataHdr.h"
 #include "media/DecodeLock.h"
@@ -73,6 +74,15 @@ class CVeyraPane : public QWidget {
     media::FrameOutcome putFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
                                  uint8_t* payload, size_t size,
                                  std::unique_lock<media::DecodeMutex>& decodeHeld);
+
+    // The instant replay of a live pane (see ReplayGates): while a pane
+    // replays its live frames are not shown, and its replayed frames come
+    // through putReplayFrame (the replay's playback thread, with the decode
+    // lock held in `decodeHeld` by the caller that looked this view up).
+    ReplayGates& replayGates() { return replayGates_; }
+    media::FrameOutcome putReplayFrame(int paneIndex, uint16_t codec, const CDataHdr& header,
+                                       uint8_t* payload, size_t size,
+                                       std::unique_lock<media::DecodeMutex>& decodeHeld);
 
     // The playback thread of a search view: one played frame for a pane
     // (pane = channel). Takes the decode lock itself.
@@ -197,6 +207,7 @@ class CVeyraPane : public QWidget {
     bool soundOn_ = false;    // user-interface thread
     int searchEntryId_ = -1;                    // a search view's recorder
     std::unique_ptr<SearchPlayback> playback_;  // a search view's; user-interface thread
+    ReplayGates replayGates_;                   // its own atomics
 
     // Live panes keep up: a pane that falls behind skips to its next key
     // frame. Each gate is used by the thread that delivers its pane's frames.

@@ -10,6 +10,7 @@
 #include "display/CaptureName.h"
 #include "display/ViewContext.h"
 #include "media/DecodeLock.h"
+#include "model/PaneOptions.h"
 #include "model/ServerEntry.h"
 #include "protocol/SocketClient.h"
 #include "ui/Prompt.h"
@@ -76,10 +77,16 @@ void ViewCapture::snapshot() {
         inform(QStringLiteral("Failed to capture"));
 }
 
+QString ViewCapture::failedText() const {
+    return recordingMp4_ || (recordingPane_ < 0 && context_.paneOptions().recordMp4)
+               ? QStringLiteral("Failed to save mp4 file")
+               : QStringLiteral("Failed to save avi file");
+}
+
 void ViewCapture::toggleRecording() {
     if (recordingPane_ >= 0) {
         if (view_.selectedPaneIndex() != recordingPane_) {
-            inform(QStringLiteral("Failed to save avi file"));
+            inform(failedText());
             return;
         }
         stopRecording(true);
@@ -99,15 +106,20 @@ void ViewCapture::toggleRecording() {
         rate = media::recordingRateCode(coding, cameraRate, info.ips);
     }
     if (!rate) {
-        inform(QStringLiteral("Failed to save avi file"));
+        inform(failedText());
         return;
     }
-    const std::string path = capturePath(index, info, ".avi");
+    // The format of the options: AVI, or fragmented MP4 (playable after a crash).
+    recordingMp4_ = context_.paneOptions().recordMp4;
+    const media::RecordingFormat format =
+        recordingMp4_ ? media::RecordingFormat::kFragmentedMp4 : media::RecordingFormat::kAvi;
+    const std::string path = capturePath(index, info, media::recordingExtension(format));
     bool started = false;
     {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
         std::lock_guard<std::mutex> paneGuard(p->framePath().lock());
-        started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate);
+        started = recorder_.start(path, index, info.channel, coding, info.width, info.height, *rate,
+                                  format);
     }
     if (!started) {
         const int error = recorder_.openError();
@@ -120,7 +132,8 @@ void ViewCapture::toggleRecording() {
     recordingPath_ = path;
     p->setRecording(true, std::chrono::steady_clock::now());
     recordingWatch_->start();
-    context_.notify(QStringLiteral("AVI Start '%1'").arg(fromStd(path)));
+    context_.notify((recordingMp4_ ? QStringLiteral("MP4 Start '%1'") : QStringLiteral("AVI Start '%1'"))
+                        .arg(fromStd(path)));
 }
 
 bool ViewCapture::stopRecording(bool report) {
@@ -137,9 +150,11 @@ bool ViewCapture::stopRecording(bool report) {
     recordingWatch_->stop();
     if (report) {
         if (clean)
-            context_.notify(QStringLiteral("AVI Stop '%1'").arg(fromStd(recordingPath_)));
+            context_.notify((recordingMp4_ ? QStringLiteral("MP4 Stop '%1'")
+                                           : QStringLiteral("AVI Stop '%1'"))
+                                .arg(fromStd(recordingPath_)));
         else
-            inform(QStringLiteral("Failed to save avi file"));
+            inform(failedText());
     }
     return clean;
 }

@@ -51,11 +51,14 @@ class ViewCapture : public QObject {
                             const char* extension) const;
     std::string serverName(int paneIndex) const;
     void inform(const QString& text);
+    // "Failed to save avi file", or mp4 for an MP4 recording.
+    QString failedText() const;
 
     CVeyraPane& view_;
     ViewContext& context_;
     media::AsyncRecorder recorder_;  // writes the file on its own thread
     int recordingPane_ = -1;
+    bool recordingMp4_ = false;  // the recording (or the last one) is fragmented MP4
     std::string recordingPath_;  // the file being recorded
     QTimer* recordingWatch_ = nullptr;
 };

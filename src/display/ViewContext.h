@@ -2,6 +2,7 @@
 
 #include <string>
 
+class CVeyraPane;
 class QMenu;
 class QString;
 class SoundOutput;
@@ -48,4 +49,7 @@ class ViewContext {
     // Adds the main window's pane commands (dock toggles, caption switches)
     // to a view's context menu.
     virtual void fillPaneSubmenu(QMenu* menu) = 0;
+    // Adds the commands of the parts for one pane of a view (the instant
+    // replay of a live pane) to its context menu; by default none.
+    virtual void extendPaneMenu(QMenu* /*menu*/, CVeyraPane& /*view*/, int /*paneIndex*/) {}
 };

@@ -212,8 +212,10 @@ void CMapPane::snapshot() {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
         saved = pane_->savePicture(path);
     }
-    inform(saved ? QStringLiteral("Captured '%1'").arg(fromStd(path))
-                 : QStringLiteral("Failed to capture"));
+    if (saved)
+        main_.notify(QStringLiteral("Captured '%1'").arg(fromStd(path)));
+    else
+        inform(QStringLiteral("Failed to capture"));
 }
 
 void CMapPane::toggleRecording() {
@@ -227,7 +229,10 @@ void CMapPane::toggleRecording() {
         recording_ = false;
         recordingWatch_->stop();
         aviButton_->setDown(false);
-        inform(clean ? QStringLiteral("AVI Stop") : QStringLiteral("Failed to save avi file"));
+        if (clean)
+            main_.notify(QStringLiteral("AVI Stop '%1'").arg(fromStd(recordingPath_)));
+        else
+            inform(QStringLiteral("Failed to save avi file"));
         return;
     }
     model::ServerEntry* entry = main_.entryById(entryId_);
@@ -261,8 +266,9 @@ void CMapPane::toggleRecording() {
         return;
     }
     recording_ = true;
+    recordingPath_ = path;
     recordingWatch_->start();
-    inform(QStringLiteral("AVI Start"));
+    main_.notify(QStringLiteral("AVI Start '%1'").arg(fromStd(path)));
 }
 
 void CMapPane::checkRecording() {

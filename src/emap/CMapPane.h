@@ -121,6 +121,7 @@ class CMapPane : public QFrame {
     bool sounding_ = false;
     bool selected_ = false;
     bool recording_ = false;
+    std::string recordingPath_;  // the file of the running recording
     bool loggedIn_ = false;
     bool mayView_ = true;
     bool enabled_ = true;

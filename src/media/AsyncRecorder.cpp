@@ -15,7 +15,7 @@ AsyncRecorder::~AsyncRecorder() {
 }
 
 bool AsyncRecorder::start(const std::string& path, int paneIndex, int channel, uint16_t coding,
-                          int width, int height, int rateCode) {
+                          int width, int height, int rateCode, RecordingFormat format) {
     active_ = false;
     drain();
     {
@@ -23,7 +23,8 @@ bool AsyncRecorder::start(const std::string& path, int paneIndex, int channel, u
         waitKey_ = false;
     }
     dropped_ = 0;
-    if (!recorder_.start(path, paneIndex, channel, coding, width, height, rateCode)) return false;
+    if (!recorder_.start(path, paneIndex, channel, coding, width, height, rateCode, format))
+        return false;
     paneIndex_ = paneIndex;
     channel_ = channel;
     active_ = true;

@@ -41,7 +41,7 @@ class AsyncRecorder : public RecorderSink {
     // As PaneRecorder::start; frames queued for an earlier recording are
     // written first.
     bool start(const std::string& path, int paneIndex, int channel, uint16_t coding, int width,
-               int height, int rateCode);
+               int height, int rateCode, RecordingFormat format = RecordingFormat::kAvi);
     int openError() const { return recorder_.openError(); }
     // Writes what is queued, then finishes the file. True when all of it
     // reached the disk (and when nothing was recording).

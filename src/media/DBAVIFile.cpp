@@ -56,6 +56,12 @@ bool DBAVIFile::open(const std::string& path, int channel, int width, int height
     return openLocked(path);
 }
 
+bool DBAVIFile::open(const std::string& path, const media::RecordingStreams& streams) {
+    return open(path, streams.channel, streams.width, streams.height, streams.framesPerSecond,
+                streams.audio.blockAlign, streams.audio.samplesPerSecond, streams.audio.channels,
+                streams.audio.formatTag);
+}
+
 bool DBAVIFile::openLocked(const std::string& path) {
     auto writer = std::make_unique<RiffWriter>(
         std::make_unique<SIO::SFileStream>(SIO::SFileStream::kAviBufferSize));
@@ -149,6 +155,10 @@ DBAVIFile::ChunkWrite DBAVIFile::writeChunkLocked(int stream, const uint8_t* byt
         return ChunkWrite::kFailed;
     }
     return ChunkWrite::kWritten;
+}
+
+bool DBAVIFile::writeVideo(const uint8_t* bytes, size_t length, bool key, int64_t /*timeUs*/) {
+    return writeVideo(bytes, length, key);
 }
 
 bool DBAVIFile::writeVideo(const uint8_t* bytes, size_t length, bool key) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "media/RecordingFile.h"
 #include "media/RiffWriter.h"
 
 // The recording of one pane into AVI files: H.264 frames as received in the
@@ -24,13 +25,13 @@
 //
 // The calls are serialised by an internal lock; callers on decoding threads
 // hold the decode lock around them anyway.
-class DBAVIFile {
+class DBAVIFile : public media::RecordingFile {
   public:
     // Given the path of the file just finished, gives the path of the next.
     using NextPath = std::function<std::string(const std::string& finishedPath)>;
 
     DBAVIFile();
-    virtual ~DBAVIFile();
+    ~DBAVIFile() override;
     DBAVIFile(const DBAVIFile&) = delete;
     DBAVIFile& operator=(const DBAVIFile&) = delete;
 
@@ -41,25 +42,29 @@ class DBAVIFile {
     bool open(const std::string& path, int channel, int width, int height, double framesPerSecond,
               int audioBlockAlign, int audioSamplesPerSecond, int audioChannels,
               int audioFormatTag);
-    bool isOpen() const;
+    // RecordingFile: the same with the streams of a pane's recording.
+    bool open(const std::string& path, const media::RecordingStreams& streams) override;
+    bool isOpen() const override;
     // The camera channel whose frames this recording takes.
     int channel() const;
-    bool hasAudioStream() const;
+    bool hasAudioStream() const override;
     // The path of the file being written ("" when none).
     std::string path() const;
 
     // One video frame; refused until the first key frame of the file.
     bool writeVideo(const uint8_t* bytes, size_t length, bool key);
+    // RecordingFile: an AVI file has a constant frame rate; the time is not used.
+    bool writeVideo(const uint8_t* bytes, size_t length, bool key, int64_t timeUs) override;
     // One audio chunk, flagged as key; refused without an audio stream or
     // with a length of 0.
-    bool writeAudio(const uint8_t* bytes, size_t length);
+    bool writeAudio(const uint8_t* bytes, size_t length) override;
     // Finalises and closes the file; a file without sound gets one audio chunk
     // of 16 zero bytes first. True when everything reached the disk.
-    bool close();
+    bool close() override;
     // The error number (errno) of the failure that ended the recording by
     // itself: a failed write, or the next file that could not be made. 0 when
     // none did; open clears it.
-    int lastError() const;
+    int lastError() const override;
 
     // Names the files a long recording continues in. The default puts "-2",
     // "-3", ... before the extension of the first file's name.

@@ -32,20 +32,9 @@ double recordingFramesPerSecond(int rateCode) {
     return x10000 == 0 ? 30.0 : x10000 / 10000.0;
 }
 
-RecordingAudio recordingAudio(uint16_t coding) {
-    switch (coding) {
-        case kCodingH264Audio:
-            return {17, 1, 7907, int(kAdpcmPiece)};
-        case kCodingH264Slice:
-            return {1, 1, 16000, 2};
-        default:
-            return {};
-    }
-}
-
 PaneRecorder::PaneRecorder() {
     // Runs inside a write made under lock_.
-    file_.setNextPath([this](const std::string&) { return nextPathLocked(); });
+    avi_.setNextPath([this](const std::string&) { return nextPathLocked(); });
 }
 
 PaneRecorder::~PaneRecorder() {
@@ -53,10 +42,13 @@ PaneRecorder::~PaneRecorder() {
 }
 
 bool PaneRecorder::start(const std::string& path, int paneIndex, int channel, uint16_t coding,
-                         int width, int height, int rateCode) {
+                         int width, int height, int rateCode, RecordingFormat format) {
     Guard guard(lock_);
-    if (recording_) file_.close();
+    if (recording_) file_->close();
     recording_ = false;
+    file_ = format == RecordingFormat::kAvi ? static_cast<RecordingFile*>(&avi_)
+            : format == RecordingFormat::kMp4 ? static_cast<RecordingFile*>(&mp4_)
+                                              : static_cast<RecordingFile*>(&fragmentedMp4_);
     paneIndex_ = paneIndex;
     channel_ = channel;
     coding_ = coding;
@@ -73,11 +65,15 @@ bool PaneRecorder::start(const std::string& path, int paneIndex, int channel, ui
     return recording_;
 }
 
+int PaneRecorder::openError() const {
+    Guard guard(lock_);
+    return file_->lastError();
+}
+
 bool PaneRecorder::openLocked(const std::string& path) {
-    const RecordingAudio audio = recordingAudio(coding_);
-    if (!file_.open(path, channel_, width_, height_, recordingFramesPerSecond(rateCode_),
-                    audio.blockAlign, audio.samplesPerSecond, audio.channels, audio.formatTag))
-        return false;
+    const RecordingStreams streams{channel_, width_, height_, recordingFramesPerSecond(rateCode_),
+                                   recordingAudio(coding_)};
+    if (!file_->open(path, streams)) return false;
     files_.push_back(path);
     videoInFile_ = false;
     return true;
@@ -95,9 +91,9 @@ std::string PaneRecorder::nextPathLocked() {
 
 bool PaneRecorder::stop() {
     Guard guard(lock_);
-    const bool wasOpen = file_.isOpen();
+    const bool wasOpen = file_->isOpen();
     recording_ = false;
-    return wasOpen ? file_.close() : true;
+    return wasOpen ? file_->close() : true;
 }
 
 bool PaneRecorder::isRecording() const {
@@ -132,7 +128,7 @@ std::string PaneRecorder::failureText(const Failure& failure) {
 
 void PaneRecorder::failLocked(const std::string& path) {
     recording_ = false;
-    failure_ = Failure{path, file_.lastError()};
+    failure_ = Failure{path, file_->lastError()};
     if (onFailure_) onFailure_(*failure_);
 }
 
@@ -146,12 +142,13 @@ void PaneRecorder::writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hd
                               const uint8_t* audio, size_t audioLength) {
     Guard guard(lock_);
     if (!recording_ || paneIndex != paneIndex_ || hdr.ch() != channel_) return;
-    if (file_.writeVideo(video, videoLength, keyFrame)) {
+    const int64_t timeUs = int64_t(hdr.timeSeconds()) * 1000000 + hdr.timeMicroseconds();
+    if (file_->writeVideo(video, videoLength, keyFrame, timeUs)) {
         ++counts_.videoFrames;
         counts_.bytes += videoLength;
         videoInFile_ = true;
     }
-    if (!file_.isOpen()) {
+    if (!file_->isOpen()) {
         // A write error finished the file: the recording has ended.
         failLocked(files_.empty() ? firstPath_ : files_.back());
         return;
@@ -159,9 +156,9 @@ void PaneRecorder::writeFrame(int paneIndex, uint16_t coding, const CDataHdr& hd
     // Sound starts with the file's first picture. The file's sound stream has
     // the format of the coding the recording started with: sound of another
     // coding would not fit it, so it is left out.
-    if (videoInFile_ && coding == coding_ && audio && audioLength > 0 && file_.hasAudioStream()) {
+    if (videoInFile_ && coding == coding_ && audio && audioLength > 0 && file_->hasAudioStream()) {
         writeAudioLocked(audio, audioLength);
-        if (!file_.isOpen()) failLocked(files_.empty() ? firstPath_ : files_.back());
+        if (!file_->isOpen()) failLocked(files_.empty() ? firstPath_ : files_.back());
     }
 }
 
@@ -169,7 +166,7 @@ void PaneRecorder::writeAudioLocked(const uint8_t* audio, size_t length) {
     if (coding_ == kCodingH264Slice) {
         int16_t samples[CG723Coder::kBlockSamples];
         uint8_t pcm[CG723Coder::kBlockSamples * 2];
-        for (size_t at = 0; length - at >= CG723Coder::kBlockBytes && file_.isOpen();
+        for (size_t at = 0; length - at >= CG723Coder::kBlockBytes && file_->isOpen();
              at += CG723Coder::kBlockBytes) {
             const int n = coder_.decode(audio + at, CG723Coder::kBlockBytes, samples,
                                         CG723Coder::kBlockSamples);
@@ -178,15 +175,15 @@ void PaneRecorder::writeAudioLocked(const uint8_t* audio, size_t length) {
                 pcm[2 * i] = uint8_t(uint16_t(samples[i]) & 0xFF);
                 pcm[2 * i + 1] = uint8_t(uint16_t(samples[i]) >> 8);
             }
-            if (file_.writeAudio(pcm, size_t(n) * 2)) {
+            if (file_->writeAudio(pcm, size_t(n) * 2)) {
                 ++counts_.audioChunks;
                 counts_.bytes += size_t(n) * 2;
             }
         }
         return;
     }
-    for (size_t at = 0; length - at >= kAdpcmPiece && file_.isOpen(); at += kAdpcmPiece) {
-        if (file_.writeAudio(audio + at, kAdpcmPiece)) {
+    for (size_t at = 0; length - at >= kAdpcmPiece && file_->isOpen(); at += kAdpcmPiece) {
+        if (file_->writeAudio(audio + at, kAdpcmPiece)) {
             ++counts_.audioChunks;
             counts_.bytes += kAdpcmPiece;
         }
@@ -199,7 +196,7 @@ void PaneRecorder::formatChanged(int paneIndex, const CDataHdr& hdr, int width, 
     const int rateCode = hdr.ips();
     if (width == width_ && height == height_ && rateCode == rateCode_) return;
     // The file keeps one size and rate: finish it and go on in the next one.
-    file_.close();
+    file_->close();
     width_ = width;
     height_ = height;
     rateCode_ = rateCode;

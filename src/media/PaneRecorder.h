@@ -11,6 +11,8 @@
 #include "media/CDataHdr.h"
 #include "media/CG723Coder.h"
 #include "media/DBAVIFile.h"
+#include "media/Mp4File.h"
+#include "media/RecordingFile.h"
 #include "media/RecorderSink.h"
 
 namespace media {
@@ -24,20 +26,9 @@ std::optional<int> recordingRateCode(uint16_t coding, int cameraRateCode, int fr
 // to 30); 30 for a code outside the table.
 double recordingFramesPerSecond(int rateCode);
 
-// The sound stream of a recording, by coding: 2: IMA ADPCM as received
-// (format tag 17, one channel, 7907 samples per second, blocks of 16 bytes);
-// 5: 16-bit PCM decoded from G.726 (tag 1, one channel, 16000 per second,
-// block align 2); any other coding: none (formatTag 0).
-struct RecordingAudio {
-    int formatTag = 0;
-    int channels = 0;
-    int samplesPerSecond = 0;
-    int blockAlign = 0;
-};
-RecordingAudio recordingAudio(uint16_t coding);
-
-// The AVI recording of one pane: the frame path hands it each frame of the
-// recorded pane and channel (RecorderSink), and it writes them to a DBAVIFile.
+// The recording of one pane: the frame path hands it each frame of the
+// recorded pane and channel (RecorderSink), and it writes them to a
+// RecordingFile: a DBAVIFile, or an Mp4File (plain or fragmented).
 //  - The file begins at the first key frame; sound is written from then on:
 //    coding 0/2 sound as received in 16-byte pieces, coding 5 sound decoded
 //    48 bytes at a time (128 samples) into 256 bytes of PCM. The sound stream
@@ -84,13 +75,13 @@ class PaneRecorder : public RecorderSink {
 
     // Finishes any recording, then opens `path` for the frames of `channel`
     // (0-based) shown in pane `paneIndex`: a video stream of width x height
-    // at the rate of `rateCode`, and the sound stream of `coding`. False when
-    // the file cannot be made.
+    // at the rate of `rateCode`, and the sound stream of `coding`, in
+    // `format`. False when the file cannot be made.
     bool start(const std::string& path, int paneIndex, int channel, uint16_t coding, int width,
-               int height, int rateCode);
+               int height, int rateCode, RecordingFormat format = RecordingFormat::kAvi);
     // Why the last start could not make its file (an errno value; ELOOP: the
     // name is a symbolic link, which is never written through).
-    int openError() const { return file_.lastError(); }
+    int openError() const;
     // Finishes the file. True when everything reached the disk (and when no
     // file was open).
     bool stop();
@@ -125,7 +116,10 @@ class PaneRecorder : public RecorderSink {
     void failLocked(const std::string& path);
 
     mutable std::mutex lock_;
-    DBAVIFile file_;                  // called only under lock_
+    DBAVIFile avi_;                   // called only under lock_
+    Mp4File mp4_{false};              // called only under lock_
+    Mp4File fragmentedMp4_{true};     // called only under lock_
+    RecordingFile* file_ = &avi_;     // guarded by lock_: the format of the recording
     CG723Coder coder_;                // guarded by lock_: the recording's own sound decoder
     bool recording_ = false;          // guarded by lock_
     bool videoInFile_ = false;        // guarded by lock_: the current file has a picture

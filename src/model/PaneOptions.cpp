@@ -65,6 +65,7 @@ PaneOptions::LoadResult PaneOptions::load(const std::string& path, std::string* 
     showDateTime = flag("ShowDateTime");
     deinterlace = flag("Deinterlace");
     useDirectDraw = ini.getString(kSection, "ScreenType", "") == "DirectDraw";
+    recordMp4 = ini.getString(kSection, "RecordingFormat", "") == "MP4";
     const std::string color = ini.getString(kSection, "CameraNameColor", "");
     if (!color.empty()) cameraNameColor = parseColor(color);
     for (int i = 0; i < kLayoutFiles; ++i) {
@@ -81,6 +82,7 @@ std::string PaneOptions::toText() const {
     ini.setString(kSection, "ShowDateTime", yesNo(showDateTime));
     ini.setString(kSection, "Deinterlace", yesNo(deinterlace));
     ini.setString(kSection, "ScreenType", useDirectDraw ? "DirectDraw" : "GDI");
+    ini.setString(kSection, "RecordingFormat", recordMp4 ? "MP4" : "AVI");
     ini.setString(kSection, "CameraNameColor", colorText(cameraNameColor));
     for (int i = 0; i < kLayoutFiles; ++i)
         ini.setString(kSection, layoutKey(i), defaultPaneLayoutFile[i]);

@@ -20,6 +20,10 @@ struct PaneOptions {
     bool showDateTime = true;
     bool deinterlace = false;
     bool useDirectDraw = false;
+    // "RecordingFormat": "AVI" (the default) or "MP4", fragmented MP4 that
+    // stays playable up to its last second when the program or the machine
+    // dies while recording. Anything but the exact "MP4" reads as AVI.
+    bool recordMp4 = false;
     // Red in the low byte, then green, then blue (white by default).
     uint32_t cameraNameColor = 0xFFFFFF;
     // The layout file of live view (monitor) 0 to 9.

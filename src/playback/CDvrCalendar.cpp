@@ -43,10 +43,20 @@ void CDvrCalendar::setPicture(const QPixmap& picture) {
 }
 
 void CDvrCalendar::updateAccessibleText() {
-    // The focused day, then which days of the month hold recordings.
-    setAccessibleDescription(
-        QString::asprintf("%04d-%02d-%02d. ", model_.year(), model_.month(), model_.focusedDay()) +
-        QString::fromStdString(model_.recordedDaysText()));
+    // The focused day, the chosen day, then which days of the month hold
+    // recordings.
+    QString text =
+        QString::asprintf("%04d-%02d-%02d. ", model_.year(), model_.month(), model_.focusedDay());
+    if (model_.chosenDay() > 0)
+        text += QString::asprintf("Chosen %04d-%02d-%02d. ", model_.year(), model_.month(),
+                                  model_.chosenDay());
+    setAccessibleDescription(text + QString::fromStdString(model_.recordedDaysText()));
+}
+
+void CDvrCalendar::setChosenDay(int day) {
+    model_.setChosenDay(day);
+    updateAccessibleText();
+    update();
 }
 
 void CDvrCalendar::paintEvent(QPaintEvent*) {
@@ -68,6 +78,12 @@ void CDvrCalendar::paintEvent(QPaintEvent*) {
             const int day = model_.dayAt(row, col);
             if (day == 0) continue;
             const QRect cell(col * cw, (row + 1) * ch, cw, ch);
+            if (day == model_.chosenDay()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 214, 90));
+                p.drawRoundedRect(cell.adjusted(2, 2, -2, -2), 4, 4);
+                p.setBrush(Qt::NoBrush);
+            }
             p.setPen(model_.marked(day)   ? QColor(255, 0, 0)
                      : !picture_.isNull() ? QColor(Qt::white)
                                           : QColor(Qt::black));

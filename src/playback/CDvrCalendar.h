@@ -19,6 +19,8 @@ class CDvrCalendar : public QWidget {
     void setMark(int day, int value);
     void setMarks(const uint8_t marks[31]);
     void clearMarks();
+    // The day whose time bar is shown, drawn on a filled cell; 0 none.
+    void setChosenDay(int day);
     // The backdrop picture, stretched over the widget; null for none.
     void setPicture(const QPixmap& picture);
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 
 using playback::TimeBarModel;
 
@@ -19,8 +20,37 @@ QColor rgb(uint32_t v) {
 CDvrMap::CDvrMap(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName("Time bar");
-    setAccessibleDescription(QString::fromStdString(model_.recordedHoursText()));
+    updateAccessibleDescription();
     setMinimumSize(TimeBarModel::kLabelWidth + 60, 50);
+    setMouseTracking(true);  // the hovered channel and second, for thumbnails
+}
+
+void CDvrMap::setPlayhead(int second) {
+    const int before = timeline_.playhead();
+    timeline_.setPlayhead(second);
+    if (timeline_.playhead() == before) return;
+    update();
+    if (before / 60 != timeline_.playhead() / 60 || timeline_.playhead() < 0)
+        updateAccessibleDescription();
+}
+
+void CDvrMap::setRange(int from, int to) {
+    if (from < 0)
+        timeline_.clearRange();
+    else
+        timeline_.setRange(from, to);
+    update();
+    updateAccessibleDescription();
+}
+
+void CDvrMap::updateAccessibleDescription() {
+    // What is recorded, then the played time and the export range.
+    auto hhmm = [](int s) { return QString::asprintf("%02d:%02d", s / 3600, s / 60 % 60); };
+    QString text = QString::fromStdString(model_.recordedHoursText());
+    if (timeline_.playhead() >= 0) text += ". Playing " + hhmm(timeline_.playhead());
+    if (timeline_.hasRange())
+        text += ". Export range " + hhmm(timeline_.rangeFrom()) + " to " + hhmm(timeline_.rangeTo());
+    setAccessibleDescription(text);
 }
 
 void CDvrMap::setCell(int channel, int hour, int minute, int type) {
@@ -75,7 +105,7 @@ void CDvrMap::recordingsChanged() {
     describePending_ = true;
     QTimer::singleShot(0, this, [this] {
         describePending_ = false;
-        setAccessibleDescription(QString::fromStdString(model_.recordedHoursText()));
+        updateAccessibleDescription();
     });
 }
 
@@ -167,18 +197,106 @@ void CDvrMap::paintEvent(QPaintEvent*) {
         else
             p.fillRect(cursor, Qt::black);
     }
+    paintTimeline(p, rh, shown);
     emit selectionChanged(model_.selectedHour(), model_.selectedMinute());
+}
+
+void CDvrMap::paintTimeline(QPainter& p, int rh, int shown) {
+    const int rows = std::max(1, shown) * rh;
+    // The export range, over the channel rows.
+    if (timeline_.hasRange()) {
+        int from = playback::TimelineModel::xOf(model_, timeline_.rangeFrom(), width());
+        int to = playback::TimelineModel::xOf(model_, timeline_.rangeTo() - 1, width());
+        const int gridEnd = TimeBarModel::kLabelWidth + model_.columnWidth(width()) * model_.columns();
+        if (model_.minuteView()) {
+            // Parts outside the shown hour run to the grid's edges.
+            const int hourFrom = model_.selectedHour() * 3600;
+            if (timeline_.rangeFrom() < hourFrom) from = TimeBarModel::kLabelWidth;
+            if (timeline_.rangeTo() > hourFrom + 3600) to = gridEnd;
+        }
+        if (from >= 0 && to >= 0 && to >= from) {
+            p.fillRect(QRect(from, rh, std::max(2, to - from + 1), rows), QColor(255, 255, 255, 110));
+            p.setPen(QPen(QColor(255, 140, 0), 2));
+            p.drawRect(QRect(from, rh, std::max(2, to - from + 1), rows - 1));
+        }
+    }
+    // The playhead, or where a drag would move it: a red line with a mark in
+    // the header.
+    const int second = timeline_.drag() == playback::TimelineModel::Drag::kScrub
+                           ? timeline_.dragSecond()
+                           : timeline_.playhead();
+    const int x = playback::TimelineModel::xOf(model_, second, width());
+    if (x < 0) return;
+    const QColor red(230, 20, 20);
+    p.setPen(QPen(red, 2));
+    p.drawLine(x, rh / 2, x, rh + rows - 1);
+    p.setBrush(red);
+    p.setPen(Qt::NoPen);
+    const QPoint mark[3] = {QPoint(x - 5, rh / 2 - 4), QPoint(x + 5, rh / 2 - 4), QPoint(x, rh / 2 + 3)};
+    p.drawPolygon(mark, 3);
+    p.setBrush(Qt::NoBrush);
 }
 
 void CDvrMap::mousePressEvent(QMouseEvent* e) {
     const int x = int(e->position().x());
     if (e->button() == Qt::LeftButton) {
-        if (!model_.click(x, width())) return;
+        const bool shift = e->modifiers() & Qt::ShiftModifier;
+        timeline_.press(playback::TimelineModel::secondAt(model_, x, width()), shift);
+        if (shift || !model_.click(x, width())) {
+            update();
+            return;
+        }
         update();
         emit selectionChanged(model_.selectedHour(), model_.selectedMinute());
     } else if (e->button() == Qt::RightButton) {
         if (model_.rightClick()) update();
     }
+}
+
+void CDvrMap::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    const int second = playback::TimelineModel::secondAt(model_, at.x(), width());
+    if ((e->buttons() & Qt::LeftButton) && timeline_.move(second)) update();
+    const int channel = playback::TimelineModel::channelAt(model_, at.y(), height());
+    if (channel < 0 || second < 0) {
+        if (hoverChannel_ >= 0) emit hoverLeft();
+        hoverChannel_ = hoverSecond_ = -1;
+        return;
+    }
+    if (channel == hoverChannel_ && second == hoverSecond_) return;
+    hoverChannel_ = channel;
+    hoverSecond_ = second;
+    emit hovered(channel, second, e->globalPosition().toPoint());
+}
+
+void CDvrMap::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const int second = playback::TimelineModel::secondAt(model_, int(e->position().x()), width());
+    const auto released = timeline_.release(second);
+    update();
+    if (released == playback::TimelineModel::Release::kSeek) {
+        emit seekRequested(timeline_.seekSecond());
+    } else if (released == playback::TimelineModel::Release::kRange) {
+        updateAccessibleDescription();
+        emit rangeSelected(timeline_.rangeFrom(), timeline_.rangeTo());
+    }
+}
+
+void CDvrMap::wheelEvent(QWheelEvent* e) {
+    const int delta = e->angleDelta().y();
+    bool changed = false;
+    if (delta > 0)
+        changed = model_.zoomIn(int(e->position().x()), width());
+    else if (delta < 0)
+        changed = model_.rightClick();
+    if (changed) update();
+    e->accept();
+}
+
+void CDvrMap::leaveEvent(QEvent* e) {
+    if (hoverChannel_ >= 0) emit hoverLeft();
+    hoverChannel_ = hoverSecond_ = -1;
+    QWidget::leaveEvent(e);
 }
 
 void CDvrMap::chooseAt(int x) {

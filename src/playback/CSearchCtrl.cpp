@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/ScopedLock.h"
+#include "media/CodeTables.h"
 #include "protocol/ProtocolTexts.h"
 
 namespace playback {
@@ -16,10 +17,10 @@ using Guard = Zu::ScopedLock<std::mutex>;
 
 constexpr const char* kFailedToSearchStop = "Failed to search stop";
 
-// The made-up time of a frame that follows one stamped `last`: 33 ms later
-// (40 ms for PAL sizes), the millisecond part carried into the seconds.
-Zu::DateTime madeUpTime(const Zu::DateTime& last, uint8_t res) {
-    const int32_t stepUs = res > 9 ? 40000 : 33000;
+// The made-up time of a frame that follows one stamped `last`: one frame
+// time later, the millisecond part carried into the seconds.
+Zu::DateTime madeUpTime(const Zu::DateTime& last, const CDataHdr& hdr) {
+    const int32_t stepUs = frameTimeUs(hdr);
     int32_t seconds = last.seconds();
     int32_t micros = last.microseconds() + stepUs;
     if (micros >= 1000000) {
@@ -30,6 +31,17 @@ Zu::DateTime madeUpTime(const Zu::DateTime& last, uint8_t res) {
 }
 
 }  // namespace
+
+int32_t frameTimeUs(const CDataHdr& hdr) {
+    // The frame's rate code, where it is one of the video standard of its
+    // size; else the full rate of that standard (33 ms NTSC, 40 ms PAL).
+    const bool pal = hdr.res() > 9;
+    const int code = hdr.ips();
+    const bool fits = pal ? (code >= 20 && code <= 24) : (code >= 0 && code <= 4);
+    const int x10000 = fits ? media::framesPerSecondX10000(code) : 0;
+    if (x10000 <= 0) return pal ? 40000 : 33000;
+    return int32_t(int64_t(10000) * 1000000 / x10000);
+}
 
 CSearchCtrl::CSearchCtrl(SearchRequests& requests, PlaybackOutput& output,
                          std::unique_ptr<TickTimer> timer)
@@ -78,6 +90,23 @@ void CSearchCtrl::setSearchPosition(int64_t ms) {
 void CSearchCtrl::setAudioPane(int pane) {
     Guard g(stateLock_);
     audioPane_ = pane;
+}
+
+void CSearchCtrl::setOnlyChannel(int channel) {
+    Guard g(stateLock_);
+    onlyChannel_ = channel >= 0 && channel < CReadQueue::kChannels ? channel : -1;
+    if (onlyChannel_ >= channelCount_) channelCount_ = onlyChannel_ + 1;
+}
+
+bool CSearchCtrl::requestData(bool reverse) {
+    int only = -1;
+    {
+        Guard g(stateLock_);
+        only = onlyChannel_;
+    }
+    const uint8_t direction = reverse ? 1 : 0;
+    return only >= 0 ? requests_.sendSearchDataRequest(direction, uint8_t(only + 1))
+                     : requests_.sendSearchDataRequest(direction);
 }
 
 void CSearchCtrl::setKeepAhead(bool on) {
@@ -284,6 +313,21 @@ void CSearchCtrl::pausePlayback() {
     notifyStatus(s);
 }
 
+bool CSearchCtrl::seekTo(int64_t ms) {
+    Guard c(commandLock_);
+    bool reverse = false;
+    {
+        Guard g(stateLock_);
+        if (state_ == PlaybackState::Stopped || ms <= 0) return false;
+        reverse = isReverse(state_);
+        clockMs_ = ms;
+        // The next frame of each channel is its first from the new place.
+        lastFrameTime_.fill(Zu::DateTime());
+    }
+    restartSearch(reverse);
+    return true;
+}
+
 void CSearchCtrl::stopPlayback() {
     PlaybackStatus s;
     {
@@ -329,11 +373,12 @@ void CSearchCtrl::resetLocked() {
     stepPending_ = false;
     consumed_.fill(0);
     scheduled_.fill(false);
+    exhausted_.fill(false);
+    asked_.fill(0);
     lastFrameTime_.fill(Zu::DateTime());
     schedule_.clear();
     queue_.clear();
     queuedBytes_ = 0;
-    aheadOutstanding_ = false;
     dataEnded_ = false;
     endReport_.clear();
 }
@@ -366,7 +411,7 @@ void CSearchCtrl::restartSearch(bool reverse) {
     if (!stopped) {
         output_.report(kFailedToSearchStop);
     } else if (requests_.sendSearchStart(kind, position, reverse)) {
-        requests_.sendSearchDataRequest(reverse ? 1 : 0);
+        requestData(reverse);
     } else {
         Guard g(stateLock_);
         --pendingStarts_;
@@ -389,14 +434,21 @@ void CSearchCtrl::onSearchStartResult(uint8_t status, uint8_t noData) {
     if (const char* text = protocol::text::searchStartRefusal(status, noData)) output_.report(text);
 }
 
-void CSearchCtrl::onSearchData(uint8_t status, uint8_t /*channel*/, const uint8_t* block,
+void CSearchCtrl::onSearchData(uint8_t status, uint8_t channel, const uint8_t* block,
                                size_t size) {
     std::string server;
     int layout = 0;
     {
         Guard g(stateLock_);
-        aheadOutstanding_ = false;
         if (!accepting_) return;  // a block or status of a search that is over
+        if (channel >= 1 && channel <= CReadQueue::kChannels) {
+            int& asked = asked_[size_t(channel - 1)];
+            if (asked > 0) --asked;
+            // The camera has nothing more in this direction: it is not asked again.
+            if (status == 1) exhausted_[size_t(channel - 1)] = true;
+            // Playing that camera alone, it is the end of the data.
+            if (status == 1 && channel - 1 == onlyChannel_) status = 22;
+        }
         server = serverName_;
         layout = gopLayout(model_);
     }
@@ -435,6 +487,7 @@ int CSearchCtrl::addSearchBlock(const uint8_t* block, size_t length, int layout)
     Guard g(stateLock_);
     if (!accepting_) return -1;
     const int ch = gop->header().ch();
+    if (onlyChannel_ >= 0 && ch != onlyChannel_) return -1;  // another camera's
     if (ch >= channelCount_) {
         printf("CSearchCtrl::addSearchBlock ch:%d beyond the %d channels; refused\n", ch,
                channelCount_);
@@ -464,25 +517,25 @@ void CSearchCtrl::scheduleFramesLocked(bool reverse) {
     for (int ch = 0; ch < channelCount_; ++ch) {
         const size_t c = size_t(ch);
         if (scheduled_[c]) continue;
-        std::shared_ptr<CGop> gop = queue_.front(ch);
-        if (!gop) continue;
-        int n = gop->frameCount();
-        if (speedIndex_ > 1) n = std::max(1, n / (speedIndex_ + 1));
-        if (reverse) n = 1;  // backward: the key frame of each GOP
-        if (consumed_[c] > n - 1) {
-            popFrontLocked(ch);
-            continue;
-        }
+        // A finished GOP gives way to the channel's next one in the same pass:
+        // a channel never leaves the schedule between two GOPs (a frame of
+        // another channel far ahead would move the clock to it).
+        std::shared_ptr<CGop> gop;
         CDataHdr hdr;
         const uint8_t* payload = nullptr;
-        if (!gop->frame(consumed_[c], &hdr, &payload)) {
-            popFrontLocked(ch);  // a frame outside its block: the rest of the GOP is dropped
-            continue;
+        while ((gop = queue_.front(ch))) {
+            int n = gop->frameCount();
+            if (speedIndex_ > 1) n = std::max(1, n / (speedIndex_ + 1));
+            if (reverse) n = 1;  // backward: the key frame of each GOP
+            // A frame outside its block: the rest of the GOP is dropped.
+            if (consumed_[c] <= n - 1 && gop->frame(consumed_[c], &hdr, &payload)) break;
+            popFrontLocked(ch);
         }
+        if (!gop) continue;
         hdr.setEvent(gop->header().event());
         const Zu::DateTime& last = lastFrameTime_[c];
         if (!reverse && last.seconds() != 0 && last.notEarlierThan(hdr.time())) {
-            const Zu::DateTime t = madeUpTime(last, hdr.res());
+            const Zu::DateTime t = madeUpTime(last, hdr);
             hdr.setTime(uint32_t(t.seconds()), uint32_t(t.microseconds()));
         }
         lastFrameTime_[c] = hdr.time();
@@ -497,10 +550,31 @@ void CSearchCtrl::scheduleFramesLocked(bool reverse) {
     if (reverse) std::reverse(schedule_.begin(), schedule_.end());
 }
 
+std::vector<uint8_t> CSearchCtrl::topUpLocked() {
+    // Each camera that still has recordings ahead keeps its share of the
+    // buffer, asked for alone: a camera waiting across a gap in its recording
+    // neither starves the others nor piles up GOPs of its own.
+    int active = 0;
+    for (int ch = 0; ch < channelCount_; ++ch)
+        active += !exhausted_[size_t(ch)] && (onlyChannel_ < 0 || ch == onlyChannel_);
+    std::vector<uint8_t> cameras;
+    if (active == 0) return cameras;
+    const int share = (kLowWater + channelCount_ + active - 1) / active;
+    for (int ch = 0; ch < channelCount_; ++ch) {
+        const size_t c = size_t(ch);
+        if (onlyChannel_ >= 0 && ch != onlyChannel_) continue;
+        if (exhausted_[c] || asked_[c] >= kAskedPerChannel) continue;
+        if (queue_.count(ch) + asked_[c] >= share) continue;
+        ++asked_[c];
+        cameras.push_back(uint8_t(ch + 1));
+    }
+    return cameras;
+}
+
 void CSearchCtrl::onPlaybackTick() {
     std::vector<Delivery> due;
     bool request = false;
-    bool requestAhead = false;
+    std::vector<uint8_t> topUp;  // cameras (1-based) asked for one GOP each
     bool reverse = false;
     bool paused = false;
     std::string report;
@@ -534,13 +608,15 @@ void CSearchCtrl::onPlaybackTick() {
             } else {
                 request = true;
             }
-        } else if (keepAhead_ && !endReached_ && !aheadOutstanding_ &&
-                   total < kLowWater + channelCount_) {
-            requestAhead = true;
+        } else if (keepAhead_ && !endReached_) {
+            topUp = topUpLocked();
         }
         if (show && state_ == PlaybackState::Paused) show = false;
         if (show && isStep(state_) && !stepPending_) show = false;
         bool stepped = false;
+        int64_t stepMs = 0;      // the instant a step moves the view to
+        int64_t stepWindow = 0;  // half a frame time: frames of the same instant
+        bool stepFound = false;
         while (show) {
             scheduleFramesLocked(reverse);
             if (schedule_.empty()) break;
@@ -549,8 +625,17 @@ void CSearchCtrl::onPlaybackTick() {
             if (clockMs_ == 0) clockMs_ = frameMs;
             if (std::llabs(clockMs_ / 1000 - int64_t(f.hdr.timeSeconds())) >= 5)
                 clockMs_ = frameMs;  // re-synchronisation over a gap
-            const bool isDue =
-                stepPending_ || (reverse ? frameMs >= clockMs_ : frameMs <= clockMs_);
+            if (stepPending_ && !stepFound) {
+                // A step moves the whole view by one frame time: to the next
+                // picture's instant, with every camera's picture of it.
+                stepFound = true;
+                stepMs = frameMs;
+                stepWindow = frameTimeUs(f.hdr) / 2000;
+            }
+            const bool isDue = stepPending_
+                                   ? (reverse ? frameMs >= stepMs - stepWindow
+                                              : frameMs <= stepMs + stepWindow)
+                                   : (reverse ? frameMs >= clockMs_ : frameMs <= clockMs_);
             if (!isDue) break;
             Delivery d;
             d.hdr = f.hdr;
@@ -564,12 +649,11 @@ void CSearchCtrl::onPlaybackTick() {
             scheduled_[c] = false;
             ++consumed_[c];
             schedule_.pop_front();
-            if (stepPending_) {
-                stepPending_ = false;
-                clockMs_ = frameMs;
-                stepped = true;
-                break;
-            }
+        }
+        if (stepFound) {
+            stepPending_ = false;
+            clockMs_ = stepMs;
+            stepped = true;
         }
         if (show && !stepped) {
             const int64_t step = int64_t(kTickMs) << speedIndex_;
@@ -579,17 +663,16 @@ void CSearchCtrl::onPlaybackTick() {
             reportedSecond_ = clockMs_ / 1000;
             clockReport = clockMs_;
         }
-        if (requestAhead) aheadOutstanding_ = true;
     }
     for (Delivery& d : due)
         if (coding != 0) output_.putFrame(d.hdr.ch(), coding, d.hdr, d.payload, d.length);
     due.clear();
-    if (request || requestAhead) {
-        const bool sent = requests_.sendSearchDataRequest(reverse ? 1 : 0);
-        if (requestAhead && !sent) {
-            Guard g(stateLock_);
-            aheadOutstanding_ = false;
-        }
+    if (request) requestData(reverse);
+    for (uint8_t camera : topUp) {
+        if (requests_.sendSearchDataRequest(reverse ? 1 : 0, camera)) continue;
+        Guard g(stateLock_);
+        int& asked = asked_[size_t(camera - 1)];
+        if (asked > 0) --asked;
     }
     if (paused) notifyStatus(status);
     if (!report.empty()) output_.report(report);

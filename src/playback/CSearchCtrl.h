@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/DateTime.h"
 #include "media/CDataHdr.h"
@@ -54,18 +55,35 @@ namespace playback {
 //  - status updates name their thread and are meant to be queued;
 //  - GOPs of channels beyond the channel count, and blocks that do not fit,
 //    are refused; the buffered GOPs are held to 128 MiB;
-//  - while 20 up to 20 + channel count GOPs are buffered, one request at a
-//    time asks ahead, so that refilling never stops the clock (at x1 the
-//    tick that finds 19 GOPs would otherwise lose 25 ms once a GOP);
+//  - from 20 GOPs on, each camera with recordings ahead keeps its share of
+//    the buffer (20 + channel count over those cameras), asked for with
+//    one-camera requests (two in flight at most), so that refilling never
+//    stops the clock (at x1 the tick that finds 19 GOPs would otherwise lose
+//    25 ms once a GOP), and a camera waiting across a gap in its recording
+//    neither starves the others (the whole wall stood still until the clock
+//    reached its next recording) nor piles up GOPs; a camera that answered
+//    "nothing more" is not asked again;
+//  - frames of one second get made-up times one frame time apart (the
+//    frame's rate code; 33 ms, 40 ms for PAL sizes, where the code is not of
+//    its size's standard), not 33 ms whatever the rate, so that every pane
+//    shows the same moment and a second's pictures are not shown in a burst;
+//  - a step moves the whole view by one frame time: to the next picture's
+//    instant, with every camera's picture of that instant (within half a
+//    frame time), not one camera's picture;
 //  - "No Data" (status 22) at the end of the recorder's archive first plays
 //    out the GOPs already buffered, then pauses and reports it (stopping at
 //    once would never show the archive's last 20 GOPs).
+// The time one frame stands for: from the frame's rate code when it is one of
+// its size's video standard, else 33 ms (40 ms for PAL sizes).
+int32_t frameTimeUs(const CDataHdr& hdr);
+
 class CSearchCtrl {
   public:
     static constexpr unsigned kTickMs = 25;
     static constexpr int kLowWater = 20;  // fewer buffered GOPs: request, show nothing
     static constexpr int kMaxSpeedIndex = 4;
     static constexpr size_t kMaxQueuedBytes = size_t(128) << 20;
+    static constexpr int kAskedPerChannel = 2;  // one-camera requests in flight, at most
 
     // `timer` null: the multimedia-timer tick.
     CSearchCtrl(SearchRequests& requests, PlaybackOutput& output,
@@ -89,7 +107,12 @@ class CSearchCtrl {
     // The view's audio pane index (-1 none), whenever the view changes it:
     // pausing forward play at x1 remembers it.
     void setAudioPane(int pane);
-    // Asking ahead (on by default); off, data is asked for only below 20 GOPs.
+    // One camera alone (0-based; -1 every camera, the default): every data
+    // request names it and GOPs of other cameras are refused (an instant
+    // replay of one live pane).
+    void setOnlyChannel(int channel);
+    // Asking ahead (on by default): each camera keeps its share of the
+    // buffer; off, data is asked for only below 20 GOPs.
     void setKeepAhead(bool on);
 
     // The search pane's start of a search: stop, the range (which also sets
@@ -106,6 +129,10 @@ class CSearchCtrl {
     void stepForward();
     void pausePlayback();
     void stopPlayback();
+    // Scrubbing (user-interface thread): playback goes on from `ms` in its
+    // state, direction and speed, with a new search from that second. False
+    // (nothing done) while stopped.
+    bool seekTo(int64_t ms);
 
     // Command connection thread. The search start reply (type 46): a refusal
     // or "nothing recorded" stops playback and reports its text; the reply to
@@ -160,6 +187,10 @@ class CSearchCtrl {
     void scheduleFramesLocked(bool reverse);
     void popFrontLocked(int channel);
     bool restartNeededLocked(bool reverse) const;
+    // The cameras (1-based) to ask for one more GOP each; counted as asked.
+    std::vector<uint8_t> topUpLocked();
+    // A data request for every camera, or for the only one.
+    bool requestData(bool reverse);
 
     // With commandLock_ held, stateLock_ not.
     void restartSearch(bool reverse);
@@ -178,6 +209,7 @@ class CSearchCtrl {
     mutable std::mutex stateLock_;
     // Everything below is guarded by stateLock_.
     int channelCount_ = 4;
+    int onlyChannel_ = -1;
     int model_ = 0;
     std::string serverName_;
     PlaybackState state_ = PlaybackState::Stopped;
@@ -191,6 +223,10 @@ class CSearchCtrl {
     std::array<Zu::DateTime, CReadQueue::kChannels> lastFrameTime_{};
     std::array<int, CReadQueue::kChannels> consumed_{};
     std::array<bool, CReadQueue::kChannels> scheduled_{};
+    // The camera answered "nothing more" (status 1) in this search's direction.
+    std::array<bool, CReadQueue::kChannels> exhausted_{};
+    // One-camera data requests sent and not yet answered.
+    std::array<int, CReadQueue::kChannels> asked_{};
     std::deque<Scheduled> schedule_;
     int audioPane_ = -1;
     int savedAudioPane_ = -1;
@@ -198,7 +234,6 @@ class CSearchCtrl {
     bool bufferReverse_ = false;  // direction of the search the buffer belongs to
     bool accepting_ = false;      // blocks belong to the current, accepted search
     int pendingStarts_ = 0;       // search starts sent and not yet answered
-    bool aheadOutstanding_ = false;
     bool dataEnded_ = false;  // the recorder has nothing more: play out, then pause
     std::string endReport_;   // what to report when the buffer has run out
     size_t queuedBytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -14,6 +15,8 @@
 #include "playback/CDvrCalendar.h"
 #include "playback/CDvrMap.h"
 #include "playback/CHoverButton.h"
+#include "playback/ClipRangeBar.h"
+#include "playback/TimeBarLegend.h"
 
 using playback::CalendarModel;
 using playback::SearchCache;
@@ -176,10 +179,16 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     left->addLayout(date);
     left->addWidget(calendar_, 1);
 
-    // The time bar; under it the channel pages with the start time and the
-    // playback state, then the transport buttons.
+    // The time bar and its colours' key, the clip's range; under them the
+    // channel pages with the start time and the playback state, then the
+    // transport buttons.
     auto* right = new QVBoxLayout;
     right->addWidget(timeBar_, 1);
+    // The colours' key and the clip to export.
+    auto* legend = new TimeBarLegend(this);
+    right->addWidget(legend);
+    clipRange_ = new ClipRangeBar(this);
+    right->addWidget(clipRange_);
     auto* info = new QHBoxLayout;
     info->addWidget(previousPage_);
     info->addWidget(nextPage_);
@@ -211,6 +220,53 @@ CSearchPane::CSearchPane(QWidget* parent) : QWidget(parent) {
     connect(calendar_, &CDvrCalendar::dayClicked, this, &CSearchPane::dayClicked);
     connect(timeBar_, &CDvrMap::selectionChanged, this, &CSearchPane::timeSelected);
     connect(timeBar_, &CDvrMap::minuteChosen, this, &CSearchPane::timeSelected);
+
+    // The time bar as a timeline, in instants of the shown day.
+    connect(timeBar_, &CDvrMap::seekRequested, this, [this](int second) {
+        if (shownDayStart() >= 0) emit seekRequested(shownDayStart() + second);
+    });
+    connect(timeBar_, &CDvrMap::hovered, this, [this](int channel, int second, const QPoint& at) {
+        if (shownDayStart() >= 0 && !attached().empty())
+            emit thumbnailWanted(channel, shownDayStart() + second, at);
+    });
+    connect(timeBar_, &CDvrMap::hoverLeft, this, &CSearchPane::thumbnailHidden);
+    connect(timeBar_, &CDvrMap::rangeSelected, this, [this](int from, int to) {
+        if (shownDayStart() < 0) return;
+        clipRange_->setRange(QDateTime::fromSecsSinceEpoch(shownDayStart() + from),
+                             QDateTime::fromSecsSinceEpoch(shownDayStart() + to));
+    });
+    connect(clipRange_, &ClipRangeBar::rangeEdited, this, &CSearchPane::showClipRange);
+    connect(clipRange_, &ClipRangeBar::exportRequested, this,
+            [this](const QDateTime& from, const QDateTime& to) {
+                emit exportRequested(from.toSecsSinceEpoch(), to.toSecsSinceEpoch());
+            });
+}
+
+int64_t CSearchPane::shownDayStart() const {
+    const int day = model_.selectedDay();
+    if (day == 0) return -1;
+    const QDate date(model_.calendar().year(), model_.calendar().month(), day);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)).toSecsSinceEpoch() : -1;
+}
+
+void CSearchPane::setPlayhead(int64_t ms) {
+    const int64_t start = shownDayStart();
+    const int64_t second = ms / 1000 - start;
+    timeBar_->setPlayhead(ms > 0 && start >= 0 && second >= 0 &&
+                                  second < playback::TimelineModel::kSecondsPerDay
+                              ? int(second)
+                              : -1);
+}
+
+void CSearchPane::showClipRange() {
+    const int64_t start = shownDayStart();
+    const int64_t from = clipRange_->from().toSecsSinceEpoch() - start;
+    const int64_t to = clipRange_->to().toSecsSinceEpoch() - start;
+    const int64_t day = playback::TimelineModel::kSecondsPerDay;
+    if (start < 0 || to <= 0 || from >= day || to <= from)
+        timeBar_->setRange(-1, -1);
+    else
+        timeBar_->setRange(int(std::max<int64_t>(from, 0)), int(std::min(to, day)));
 }
 
 void CSearchPane::resizeEvent(QResizeEvent* event) {
@@ -233,12 +289,17 @@ void CSearchPane::attach(const std::string& server, const SearchCache& cache, in
         timeBar_->setSelectedHour(timeBar_->firstRecordedColumn());
     }
     followTimeBar();
+    clipRange_->setAttached(true);
+    showClipRange();
 }
 
 void CSearchPane::detach() {
     model_.detach();
     syncCalendar();
     timeBar_->clear();
+    timeBar_->setPlayhead(-1);
+    timeBar_->setRange(-1, -1);
+    clipRange_->setAttached(false);
     setPlaybackStatus(QString());
     updateSelection();
 }
@@ -275,7 +336,9 @@ void CSearchPane::dayClicked(int day) {
     const int hour = timeBar_->model().selectedHour();
     timeBar_->clear();
     timeBar_->setSelectedHour(hour);
+    calendar_->setChosenDay(day);
     followTimeBar();
+    showClipRange();
     if (request) emit dayRequested(request->year, request->month, request->day);
 }
 
@@ -322,6 +385,7 @@ void CSearchPane::syncCalendar() {
     for (int d = 1; d <= 31; ++d)
         marks[size_t(d - 1)] = c.marked(d) ? 1 : 0;
     calendar_->setMarks(marks.data());
+    calendar_->setChosenDay(model_.selectedDay());
     const QSignalBlocker yearBlock(year_);
     const QSignalBlocker monthBlock(month_);
     year_->setValue(c.year());

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 
 class CDvrCalendar;
 class CDvrMap;
+class ClipRangeBar;
+class QDateTime;
 class CHoverButton;
 class QBoxLayout;
 class QComboBox;
@@ -61,6 +64,13 @@ class CSearchPane : public QWidget {
 
     // The attached view's playback status ("> x1", "||", ...).
     void setPlaybackStatus(const QString& text);
+    // The attached view's played instant (ms since 1970, 0 none): the time
+    // bar's playhead when it lies on the shown day.
+    void setPlayhead(int64_t ms);
+    // The start of the shown day (local midnight, seconds since 1970); -1
+    // when no day is chosen.
+    int64_t shownDayStart() const;
+    ClipRangeBar* clipRange() const { return clipRange_; }
 
     CDvrCalendar* calendar() const { return calendar_; }
     CDvrMap* timeBar() const { return timeBar_; }
@@ -78,6 +88,15 @@ class CSearchPane : public QWidget {
     void dayRequested(int year, int month, int day);
     // A transport button was pressed (a Button).
     void transportClicked(int button);
+    // A click or drag on the time bar: play from that instant (seconds since
+    // 1970) if playback runs.
+    void seekRequested(int64_t seconds);
+    // The pointer rests over a channel's row (0-based) of the shown day at
+    // an instant (seconds since 1970); thumbnailHidden when it left.
+    void thumbnailWanted(int channel, int64_t seconds, const QPoint& global);
+    void thumbnailHidden();
+    // "Export…": the clip from `from` to `to` (seconds since 1970).
+    void exportRequested(int64_t from, int64_t to);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -94,10 +113,13 @@ class CSearchPane : public QWidget {
     // The search start takes the time bar's selection.
     void followTimeBar();
     void updateSelection();
+    // The time bar's range from the clip fields, where they lie on the shown day.
+    void showClipRange();
 
     playback::SearchPaneModel model_;
     CDvrCalendar* calendar_ = nullptr;
     CDvrMap* timeBar_ = nullptr;
+    ClipRangeBar* clipRange_ = nullptr;
     QSpinBox* year_ = nullptr;
     QComboBox* month_ = nullptr;
     QLabel* selection_ = nullptr;

@@ -30,10 +30,15 @@ CalendarModel::CalendarModel() {
 
 bool CalendarModel::setMonth(int year, int month) {
     if (year < kFirstYear || year > kLastYear || month < 1 || month > 12) return false;
+    if (year != year_ || month != month_) chosen_ = 0;
     year_ = year;
     month_ = month;
     focused_ = std::min(focused_, daysInMonth());
     return true;
+}
+
+void CalendarModel::setChosenDay(int day) {
+    chosen_ = day <= 0 ? 0 : std::min(day, daysInMonth());
 }
 
 int CalendarModel::daysInMonth() const {

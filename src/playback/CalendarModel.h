@@ -52,6 +52,11 @@ class CalendarModel {
     // have cells.
     int dayAtPoint(int x, int y, int width, int height) const;
 
+    // The day whose time bar is shown (the last marked day clicked); 0 none.
+    // A new month has none.
+    int chosenDay() const { return chosen_; }
+    void setChosenDay(int day);  // 0, or held to the month's days
+
     int focusedDay() const { return focused_; }
     void setFocusedDay(int day);  // held to the month's days
     // Arrow keys: the focused day moves by `days` (-7, -1, +1, +7) and the
@@ -66,6 +71,7 @@ class CalendarModel {
     int year_ = 2000;
     int month_ = 1;
     int focused_ = 1;
+    int chosen_ = 0;
     std::array<uint8_t, 31> marks_{};
 };
 

@@ -25,6 +25,12 @@ class SearchRequests {
     // 47 for every channel; direction 1 backward, 0 forward. The connection
     // refuses it (false) until the recorder has accepted the current search.
     virtual bool sendSearchDataRequest(uint8_t direction) = 0;
+    // 47 for one camera (`channel` 1-based): the recorder answers with that
+    // camera's next GOP alone. By default the request for every camera.
+    virtual bool sendSearchDataRequest(uint8_t direction, uint8_t channel) {
+        (void)channel;
+        return sendSearchDataRequest(direction);
+    }
     virtual bool sendSearchSpeed(uint8_t kind) = 0;  // 51
 };
 

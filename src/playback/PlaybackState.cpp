@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "protocol/ServerModel.h"
+
 namespace playback {
 
 const char* stateText(PlaybackState s) {
@@ -39,13 +41,11 @@ uint8_t searchKindFor(int speedIndex) {
 }
 
 uint16_t playbackCoding(int model) {
-    if (model >= 1 && model <= 3) return 2;
-    if (model >= 4 && model <= 9) return 5;
-    return 0;
+    return protocol::searchFrameCoding(model);
 }
 
 int gopLayout(int model) {
-    return model >= 4 && model <= 9 ? 1 : 0;
+    return protocol::searchBlockLayout(model);
 }
 
 }  // namespace playback

@@ -20,6 +20,11 @@ bool SessionSearchRequests::sendSearchDataRequest(uint8_t direction) {
     return c && c->sendSearchDataRequest(direction);
 }
 
+bool SessionSearchRequests::sendSearchDataRequest(uint8_t direction, uint8_t channel) {
+    const ServerSession::CommandLease c = session_.leaseCommand();
+    return c && c->sendSearchDataRequest(direction, channel);
+}
+
 bool SessionSearchRequests::sendSearchSpeed(uint8_t kind) {
     const ServerSession::CommandLease c = session_.leaseCommand();
     return c && c->sendSearchSpeed(kind);

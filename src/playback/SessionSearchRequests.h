@@ -19,6 +19,7 @@ class SessionSearchRequests : public SearchRequests {
     bool sendSearchStop() override;
     bool sendSearchStart(uint8_t kind, const Zu::DateTime& position, bool backward) override;
     bool sendSearchDataRequest(uint8_t direction) override;
+    bool sendSearchDataRequest(uint8_t direction, uint8_t channel) override;
     bool sendSearchSpeed(uint8_t kind) override;
 
   private:

@@ -162,21 +162,32 @@ bool TimeBarModel::doubleClick(int x, int width, bool* chosen) {
     const int column = columnAt(x, width);
     if (column < 0 || !recordedAt(column)) return false;
     if (!minuteView_) {
-        hour_ = column;
-        minuteView_ = true;
-        minute_ = 0;
-        for (int ch = 0; ch < channelCount_; ++ch) {
-            for (int m = 0; m < kMinutes; ++m) {
-                if (cell(ch, column, m) != -1) {
-                    minute_ = m;
-                    return true;
-                }
-            }
-        }
+        openHour(column);
         return true;
     }
     minute_ = column;
     *chosen = true;
+    return true;
+}
+
+void TimeBarModel::openHour(int hour) {
+    hour_ = hour;
+    minuteView_ = true;
+    minute_ = 0;
+    for (int ch = 0; ch < channelCount_; ++ch) {
+        for (int m = 0; m < kMinutes; ++m) {
+            if (cell(ch, hour, m) != -1) {
+                minute_ = m;
+                return;
+            }
+        }
+    }
+}
+
+bool TimeBarModel::zoomIn(int x, int width) {
+    const int column = columnAt(x, width);
+    if (minuteView_ || column < 0) return false;
+    openHour(column);
     return true;
 }
 

@@ -93,11 +93,16 @@ class TimeBarModel {
     bool doubleClick(int x, int width, bool* chosen);
     // Right button: back to the day view, minute 0.
     bool rightClick();
+    // The mouse wheel forward: the hour under x opens in the minute view (at
+    // its first recorded minute), recorded or not; back is rightClick.
+    bool zoomIn(int x, int width);
     // Arrow keys: the selected column one to the left or right.
     bool moveSelection(int delta);
 
   private:
     bool recordedAt(int column) const;  // any channel below the count, current view
+    // The minute view of `hour`, at the first minute any channel recorded.
+    void openHour(int hour);
 
     std::array<int16_t, kChannels * kHours * kMinutes> cells_;
     int channelCount_ = 4;

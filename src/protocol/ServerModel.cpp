@@ -78,4 +78,14 @@ std::string modelName(uint32_t modelCode, uint8_t variant) {
     }
 }
 
+uint16_t searchFrameCoding(int model) {
+    if (model >= 1 && model <= 3) return 2;
+    if (model >= 4 && model <= 9) return 5;
+    return 0;
+}
+
+int searchBlockLayout(int model) {
+    return model >= 4 && model <= 9 ? 1 : 0;
+}
+
 }  // namespace protocol

@@ -25,4 +25,11 @@ int channelCountForModel(uint32_t modelCode, int current);
 // properties pane shows "Unknown" instead).
 std::string modelName(uint32_t modelCode, uint8_t variant);
 
+// Payload coding of the frames of search data by model code: 2 for models 1
+// to 3, 5 for models 4 to 9, 0 (not shown) for any other.
+uint16_t searchFrameCoding(int model);
+// GOP block layout of search data by model code: 1 (padded) for models 4 to
+// 9, 0 (compact) for any other.
+int searchBlockLayout(int model);
+
 }  // namespace protocol

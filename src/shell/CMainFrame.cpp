@@ -34,6 +34,7 @@
 #include "shell/MaintenancePart.h"
 #include "shell/MonitorsPart.h"
 #include "shell/RemoteSetup.h"
+#include "shell/ReplayPart.h"
 #include "shell/SearchPart.h"
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
@@ -159,6 +160,7 @@ CMainFrame::CMainFrame(AppSettings& settings, std::string dataDir, QWidget* pare
     installEvents(*this);
     installRemoteSetup(*this);
     installSearch(*this);
+    installReplay(*this);
     installMonitors(*this);
     new LayoutFileNotices(*this);
     installCustomize(*this, settings_);

@@ -94,6 +94,13 @@ class CMainFrame : public QMainWindow, public MapContext {
     bool soundOn() const override { return soundOn_; }
     int soundView() const override { return soundView_; }
     void fillPaneSubmenu(QMenu* menu) override;
+    void extendPaneMenu(QMenu* menu, CVeyraPane& view, int paneIndex) override {
+        for (const auto& extension : paneMenuExtensions_) extension(menu, view, paneIndex);
+    }
+    // A part's commands for one pane of a view's context menu.
+    void addPaneMenuExtension(std::function<void(QMenu*, CVeyraPane&, int)> extension) {
+        paneMenuExtensions_.push_back(std::move(extension));
+    }
     void notify(const QString& text) override;
     // The notice over the views (tests read its text).
     NoticeBanner* notice() const { return notice_; }
@@ -154,6 +161,7 @@ class CMainFrame : public QMainWindow, public MapContext {
 
     AppSettings& settings_;
     const std::string dataDir_;
+    std::vector<std::function<void(QMenu*, CVeyraPane&, int)>> paneMenuExtensions_;
     model::PaneOptions options_;
     bool optionsKept_ = false;  // options.ini could not be read: it is not written over
     ViewTable views_;

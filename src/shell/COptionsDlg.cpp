@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -143,9 +144,23 @@ QWidget* COptionsDlg::makeScreenPage() {
         form->addRow(label, row);
         layoutFiles_[i] = edit;
     }
+    // How a pane's recording is written.
+    auto* recordingRow = new QHBoxLayout;
+    auto* recordingLabel = new QLabel(QStringLiteral("Recording Format"), page);
+    recordingFormat_ = new QComboBox(page);
+    recordingFormat_->addItem(QStringLiteral("AVI"));
+    recordingFormat_->addItem(QStringLiteral("MP4 (fragmented: playable after a crash)"));
+    recordingFormat_->setAccessibleName(QStringLiteral("Recording Format"));
+    recordingFormat_->setCurrentIndex(options_.recordMp4 ? 1 : 0);
+    recordingLabel->setBuddy(recordingFormat_);
+    recordingRow->addWidget(recordingLabel);
+    recordingRow->addWidget(recordingFormat_);
+    recordingRow->addStretch();
+
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(typeGroup);
     layout->addLayout(colorRow);
+    layout->addLayout(recordingRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();
     return page;
@@ -199,6 +214,11 @@ COptionsDlg::Changes COptionsDlg::apply() {
     if (directDraw != options_.useDirectDraw) {
         options_.useDirectDraw = directDraw;
         changes.screenType = true;
+    }
+    const bool mp4 = recordingFormat_->currentIndex() == 1;
+    if (mp4 != options_.recordMp4) {
+        options_.recordMp4 = mp4;
+        changes.recording = true;
     }
     if (color_ != options_.cameraNameColor) {
         options_.cameraNameColor = color_;

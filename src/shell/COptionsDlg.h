@@ -7,6 +7,7 @@
 #include "model/PaneOptions.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,7 +28,8 @@ class COptionsDlg : public QDialog {
         bool screenType = false;
         bool color = false;
         bool layouts = false;
-        bool any() const { return screenType || color || layouts; }
+        bool recording = false;
+        bool any() const { return screenType || color || layouts || recording; }
     };
     // After OK: writes "AutoLogin" and the changed pane options (the caller
     // saves options.ini when any changed) and says what changed.
@@ -46,6 +48,7 @@ class COptionsDlg : public QDialog {
     QCheckBox* receiveEventsBox() const { return receiveEvents_; }
     QRadioButton* directDrawButton() const { return directDraw_; }
     QRadioButton* gdiButton() const { return gdi_; }
+    QComboBox* recordingFormatBox() const { return recordingFormat_; }
     QLineEdit* layoutEdit(int monitor) const { return layoutFiles_[monitor]; }
     void setColor(uint32_t color);
     void showPage(int index);
@@ -66,6 +69,7 @@ class COptionsDlg : public QDialog {
     QCheckBox* receiveEvents_ = nullptr;
     QRadioButton* directDraw_ = nullptr;
     QRadioButton* gdi_ = nullptr;
+    QComboBox* recordingFormat_ = nullptr;
     QPushButton* colorButton_ = nullptr;
     uint32_t color_ = 0xFFFFFF;
     std::array<QLineEdit*, model::PaneOptions::kLayoutFiles> layoutFiles_{};

@@ -175,6 +175,7 @@ void CVeyraApp::takeScreenshotWhenReady() {
         // Let the last pictures paint.
         QTimer::singleShot(700, frame_.get(), [this] {
             const bool saved = frame_->grab().save(options_.screenshot, "PNG");
+            screenshotFailed_ = !saved;
             std::fprintf(stderr, "veyra: %s %s\n", saved ? "screenshot saved to" : "could not save",
                          qPrintable(options_.screenshot));
             frame_->close();

@@ -36,6 +36,9 @@ class CVeyraApp {
     // login was cancelled).
     bool initInstance(QApplication& app);
     CMainFrame* mainFrame() const { return frame_.get(); }
+    // What the program exits with once the event loop has ended: 1 when the
+    // screenshot it was asked for could not be saved, else 0.
+    int exitCode() const { return screenshotFailed_ ? 1 : 0; }
 
   private:
     void takeScreenshotWhenReady();
@@ -43,4 +46,5 @@ class CVeyraApp {
     Options options_;
     std::unique_ptr<AppSettings> settings_;
     std::unique_ptr<CMainFrame> frame_;
+    bool screenshotFailed_ = false;
 };

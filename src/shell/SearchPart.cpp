@@ -25,6 +25,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/ConnectionController.h"
 #include "model/DockIds.h"
+#include "shell/SearchTimeline.h"
 #include "shell/SearchViewPlayback.h"
 #include "shell/ServerCommands.h"
 #include "ui/Prompt.h"
@@ -57,6 +58,13 @@ class SearchPart : public QObject {
         connect(pane_, &CSearchPane::dayRequested, this, &SearchPart::requestDay);
         connect(pane_, &CSearchPane::transportClicked, this, &SearchPart::transport);
         frame.setDockFactory(DockIds::kSearch, [this]() -> QWidget* { return pane_.data(); });
+        timeline_ = new SearchTimeline(
+            frame, *pane_, [this] { return attachedEntryId(); },
+            [this]() -> playback::CSearchCtrl* {
+                SearchViewPlayback* p = playbackOf(view(attachedSlot_));
+                return p ? &p->control() : nullptr;
+            },
+            [this] { clearPictures(attachedSlot_); });
         frame.setDockFactory(DockIds::kClock, [this] { return makeClock(); });
 
         ConnectionController& c = frame.controller();
@@ -108,7 +116,10 @@ class SearchPart : public QObject {
         connect(&c, &ConnectionController::entryWithdrawn, this,
                 [this](int id) { closeSearchView(id, false); });
         connect(&c, &ConnectionController::entryRemoved, this,
-                [this](int id) { caches_.erase(id); });
+                [this](int id) {
+                    caches_.erase(id);
+                    timeline_->forget(id);
+                });
         connect(&frame, &CMainFrame::activePaneChanged, this, &SearchPart::paneActivated);
         connect(&frame, &CMainFrame::shuttingDown, this, &SearchPart::shutDown);
     }
@@ -337,6 +348,11 @@ class SearchPart : public QObject {
                            caches_[id]);
     }
 
+    int attachedEntryId() {
+        model::ServerEntry* e = attachedEntry();
+        return e ? e->id() : -1;
+    }
+
     model::ServerEntry* attachedEntry() {
         CVeyraPane* v = view(attachedSlot_);
         return v && v->isSearchView() ? controller().entry(v->searchEntryId()) : nullptr;
@@ -398,6 +414,20 @@ class SearchPart : public QObject {
                 break;
             default:
                 break;
+        }
+    }
+
+    // The view's panes without pictures; their cameras, hidden and disabled
+    // states stay.
+    void clearPictures(int slot) {
+        CVeyraPane* v = view(slot);
+        if (!v) return;
+        for (int i = 0; i < kSearchPanes; ++i) {
+            CPane* p = v->pane(i);
+            p->framePath().reset();
+            p->setCameraHidden(p->cameraHidden());
+            p->setCameraDisabled(p->cameraDisabled());
+            p->update();
         }
     }
 
@@ -463,6 +493,7 @@ class SearchPart : public QObject {
     std::shared_ptr<SearchViewPlayback::Registry> registry_;
     QPointer<CSearchPane> pane_;
     QPointer<CDvrClock> clock_;
+    SearchTimeline* timeline_ = nullptr;  // a child of the main window
     std::map<int, playback::SearchCache> caches_;  // by entry id
     std::map<int, int> views_;                     // entry id -> its search view's slot
     int attachedSlot_ = -1;                        // the view the pane drives

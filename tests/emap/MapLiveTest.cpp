@@ -163,3 +163,25 @@ TEST_F(MapLiveTest, AClosedVideoWindowStopsTheStreamOnlyWhenNothingElseShowsTheC
 }
 
 }  // namespace
+
+TEST_F(MapLiveTest, AVideoWindowsCapturesAreNoticedOnTheStatusBarNotInABox) {
+    start();
+    CMapFrame* frame = mapWithPicture();
+    connect();
+    CMapBaseItem* camera = frame->addServerItem(id_, MapItemType::kCamera, 0, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return active(frame, camera); }));
+    doubleClick(frame, camera);
+    CMapPane* window = frame->videoWindow(id_, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window->pane().hasPicture(); }, 30s)) << sim_.output();
+
+    window->snapshot();
+    EXPECT_TRUE(main().statusText().startsWith(QStringLiteral("Captured '"))) << main().statusText().toStdString();
+    window->toggleRecording();
+    EXPECT_TRUE(main().statusText().startsWith(QStringLiteral("AVI Start '")))
+        << main().statusText().toStdString();
+    window->toggleRecording();
+    EXPECT_TRUE(main().statusText().startsWith(QStringLiteral("AVI Stop '")))
+        << main().statusText().toStdString();
+    EXPECT_TRUE(prompt.texts.isEmpty()) << prompt.texts.join(QLatin1Char('|')).toStdString();
+}

@@ -12,7 +12,7 @@ set(layers
   "foundation"
   "config media ui"
   "protocol"
-  "model"
+  "archive model"
   "display"
   "events playback maintenance emap"
   "shell"

@@ -26,6 +26,7 @@ TEST(PaneOptionsTest, DefaultsAreWrittenAsTheFileKeepsThem) {
               "DefaultPaneLayoutFile-8 = \n"
               "DefaultPaneLayoutFile-9 = \n"
               "Deinterlace = No\n"
+              "RecordingFormat = AVI\n"
               "ScreenType = GDI\n"
               "ShowCameraName = Yes\n"
               "ShowDateTime = Yes\n"
@@ -43,6 +44,7 @@ TEST(PaneOptionsTest, RoundTripAndMissingFile) {
     o.showEvent = false;
     o.deinterlace = true;
     o.useDirectDraw = true;
+    o.recordMp4 = true;
     o.cameraNameColor = 0x00FF00;  // green
     o.defaultPaneLayoutFile[3] = "/walls/lobby.txt";
     ASSERT_TRUE(o.save(path));
@@ -56,7 +58,7 @@ TEST(PaneOptionsTest, BooleansAreTrueOnlyForTheExactYes) {
     const std::string path = dir.file("options.ini");
     ASSERT_TRUE(veyra_test::writeFile(
         path, "[Pane]\nShowCameraName = yes\nShowEvent = Yes\nShowDateTime = YES\n"
-              "ScreenType = directdraw\n"));
+              "ScreenType = directdraw\nRecordingFormat = mp4\n"));
     PaneOptions o;
     ASSERT_EQ(o.load(path), PaneOptions::LoadResult::kLoaded);
     EXPECT_FALSE(o.showCameraName);
@@ -64,6 +66,7 @@ TEST(PaneOptionsTest, BooleansAreTrueOnlyForTheExactYes) {
     EXPECT_FALSE(o.showDateTime);
     EXPECT_FALSE(o.deinterlace) << "a missing key reads as false";
     EXPECT_FALSE(o.useDirectDraw);
+    EXPECT_FALSE(o.recordMp4) << "only the exact MP4 records MP4";
 }
 
 TEST(PaneOptionsTest, CameraNameColourTable) {

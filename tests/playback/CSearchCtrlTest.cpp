@@ -142,19 +142,63 @@ TEST_F(ControlTest, NineteenBufferedGopsShowNothingAndAskEveryTickTwentyPlay) {
     EXPECT_EQ(ctrl_->clockMs(), int64_t(kT0) * 1000 + 25);
 }
 
-TEST_F(ControlTest, AskingAheadKeepsTheClockRunningButNineteenStillShowNothing) {
+TEST_F(ControlTest, AskingAheadKeepsEachCameraItsShareButNineteenStillShowNothing) {
     ctrl_->playForward();
     accept();
     feedSeconds(0, kT0, 19);
     tick();
     EXPECT_TRUE(output_.frames().empty());
-    feedSeconds(0, kT0 + 19, 2);  // 21, below 20 + 4 channels: one request ahead
+    feedSeconds(0, kT0 + 19, 2);  // 21: camera 1 has its share of (20 + 4) / 4
     requests_.clear();
     tick(3);
     EXPECT_FALSE(output_.frames().empty());
-    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"data F"}))
-        << "one request ahead until something arrives";
+    // The cameras without GOPs are asked alone, two requests in flight each.
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"data F 2", "data F 3", "data F 4",
+                                                         "data F 2", "data F 3", "data F 4"}));
     EXPECT_EQ(ctrl_->clockMs(), int64_t(kT0) * 1000 + 75);
+    // Cameras 2 to 4 have nothing more: camera 1 alone keeps 24 GOPs.
+    for (uint8_t camera = 2; camera <= 4; ++camera)
+        for (int i = 0; i < 2; ++i)
+            ctrl_->onSearchData(1, camera, nullptr, 0);
+    requests_.clear();
+    tick(3);  // one more request a tick, two in flight at most
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"data F 1", "data F 1"}));
+}
+
+// Camera 2 recorded nothing for a minute: camera 1 plays on, and camera 2
+// keeps no more than its share while it waits.
+TEST_F(ControlTest, ACameraWaitingAcrossAGapNeitherStarvesTheOthersNorPilesUp) {
+    ctrl_->playForward();
+    accept();
+    uint32_t next[2] = {kT0, kT0 + 60};
+    auto answer = [&] {
+        // The recorder: every request gets the next second of its cameras.
+        for (const std::string& r : requests_.log()) {
+            if (r.rfind("data F", 0) != 0) continue;
+            const int only = r.size() > 7 ? std::stoi(r.substr(7)) : 0;
+            for (int ch = 0; ch < 2; ++ch)
+                if (only == 0 || only == ch + 1) feed(uint8_t(ch), secondOfFrames(next[ch]++, 30));
+            for (int ch = 2; ch < 4; ++ch)
+                if (only == 0 || only == ch + 1) ctrl_->onSearchData(1, uint8_t(ch + 1), nullptr, 0);
+            if (only == 1 || only == 2) ctrl_->onSearchData(0, uint8_t(only), nullptr, 0);
+        }
+        requests_.clear();
+    };
+    for (int i = 0; i < 400; ++i) {  // ten seconds
+        answer();
+        tick();
+    }
+    std::map<int, std::vector<uint32_t>> seconds;
+    for (const auto& f : output_.frames())
+        seconds[f.pane].push_back(f.hdr.timeSeconds());
+    ASSERT_FALSE(seconds[0].empty());
+    EXPECT_GE(seconds[0].back(), kT0 + 9) << "camera 1 went on through camera 2's gap: "
+                                           << seconds[0].size() << " frames, clock "
+                                           << ctrl_->clockMs() - int64_t(kT0) * 1000;
+    EXPECT_TRUE(seconds[1].empty()) << "camera 2 has nothing before " << kT0 + 60 << ", shown "
+                                    << (seconds[1].empty() ? 0 : seconds[1][0] - kT0) << " after "
+                                    << seconds[0].size() << " of camera 1";
+    EXPECT_LE(next[1] - (kT0 + 60), 24u) << "camera 2 was not asked beyond its share";
 }
 
 TEST_F(ControlTest, FramesShownOfEachGopBySpeedAndDirection) {
@@ -207,6 +251,24 @@ TEST_F(ControlTest, FramesOfOneSecondGetMadeUpTimes) {
         EXPECT_LE(frames[i - 1].hdr.timeMs(), frames[i].hdr.timeMs()) << i;
 }
 
+// The time a frame stands for, which spaces the made-up times and sizes a
+// step: the rate code where it is one of the size's standard.
+TEST(FrameTime, ByRateCodeAndVideoStandard) {
+    struct Case {
+        uint8_t res, ips;
+        int32_t us;
+    };
+    const Case cases[] = {{0, 0, 33333},  {2, 1, 66666},  {2, 2, 133333}, {1, 4, 533333},
+                          {0, 20, 33000}, {0, 9, 33000},  {10, 20, 40000}, {12, 21, 80000},
+                          {11, 24, 640000}, {10, 0, 40000}, {10, 3, 40000}};
+    for (const Case& c : cases) {
+        CDataHdr h;
+        h.setRes(c.res);
+        h.setIps(c.ips);
+        EXPECT_EQ(playback::frameTimeUs(h), c.us) << int(c.res) << " " << int(c.ips);
+    }
+}
+
 TEST_F(ControlTest, AFrameFiveSecondsAwayMovesTheClockFourDoNot) {
     for (int away : {4, 5}) {
         SetUp();
@@ -224,12 +286,13 @@ TEST_F(ControlTest, AFrameFiveSecondsAwayMovesTheClockFourDoNot) {
     }
 }
 
-TEST_F(ControlTest, AStepShowsExactlyOneFrameAndSetsTheClockToIt) {
+TEST_F(ControlTest, AStepShowsTheNextInstantAndSetsTheClockToIt) {
     for (bool backward : {false, true}) {
         SetUp();
         backward ? ctrl_->stepBackward() : ctrl_->stepForward();
         accept();
-        // Channel 1 is a little later than channel 0 within each second.
+        // Channel 1 is later than channel 0 within each second (more than
+        // half a frame time): one picture is that instant's.
         for (int i = 0; i < 12; ++i) {
             const uint32_t s = uint32_t(int64_t(kT0) + (backward ? -i : i));
             feed(0, {{s, 100000, 0x01, 0, 16}, {s, 200000, 0x02, 0, 16}});
@@ -248,6 +311,39 @@ TEST_F(ControlTest, AStepShowsExactlyOneFrameAndSetsTheClockToIt) {
     }
 }
 
+// A step moves the whole view by one frame time: every camera's picture of
+// the next instant, 133 ms apart at 7.5 frames a second; backward a second,
+// the key frames.
+TEST_F(ControlTest, AStepMovesEveryPaneToTheNextInstant) {
+    for (bool backward : {false, true}) {
+        SetUp();
+        backward ? ctrl_->stepBackward() : ctrl_->stepForward();
+        accept();
+        for (int i = 0; i < 12; ++i)
+            for (uint8_t ch = 0; ch < 2; ++ch)
+                feed(ch, secondOfFrames(uint32_t(int64_t(kT0) + (backward ? -i : i)), 8, 0, 2));
+        tick(3);
+        const int64_t t0 = int64_t(kT0) * 1000;
+        std::vector<int64_t> clocks{ctrl_->clockMs()};
+        for (int step = 0; step < 2; ++step) {
+            backward ? ctrl_->stepBackward() : ctrl_->stepForward();
+            tick(3);
+            clocks.push_back(ctrl_->clockMs());
+        }
+        if (backward)
+            EXPECT_EQ(clocks, (std::vector<int64_t>{t0, t0 - 1000, t0 - 2000}));
+        else
+            EXPECT_EQ(clocks, (std::vector<int64_t>{t0, t0 + 133, t0 + 266}));
+        const auto frames = output_.frames();
+        ASSERT_EQ(frames.size(), 6u) << "both cameras' pictures at each of three instants";
+        for (size_t i = 0; i < frames.size(); i += 2) {
+            EXPECT_NE(frames[i].pane, frames[i + 1].pane);
+            EXPECT_EQ(frames[i].hdr.timeMs(), frames[i + 1].hdr.timeMs());
+            EXPECT_EQ(frames[i].hdr.timeMs(), clocks[i / 2]);
+        }
+    }
+}
+
 TEST_F(ControlTest, TheEndOfTheDayPausesOnceTheBufferRunsLow) {
     ctrl_->setSearchRangeEnd(Zu::DateTime(int32_t(kT0 + 2), 0));
     ctrl_->playForward();
@@ -262,6 +358,38 @@ TEST_F(ControlTest, TheEndOfTheDayPausesOnceTheBufferRunsLow) {
     const size_t shown = output_.frames().size();
     tick(10);
     EXPECT_EQ(output_.frames().size(), shown) << "buffered GOPs stay unshown";
+}
+
+// Scrubbing: playback goes on from the new instant in its state, direction
+// and speed, with a new search from that second; nothing while stopped.
+TEST_F(ControlTest, ASeekSearchesAnewFromTheInstantAndKeepsTheState) {
+    EXPECT_FALSE(ctrl_->seekTo(int64_t(kT0 + 100) * 1000));
+    EXPECT_TRUE(requests_.log().empty());
+    ctrl_->playForward();
+    ctrl_->playForward();  // x2
+    accept();
+    feedSeconds(0, kT0, 20);
+    tick(2);
+    requests_.clear();
+    ASSERT_TRUE(ctrl_->seekTo(int64_t(kT0 + 100) * 1000 + 500));
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"stop", "start 0 F 22:15:00", "data F"}));
+    EXPECT_EQ(ctrl_->state(), PlaybackState::PlayForward);
+    EXPECT_EQ(ctrl_->speedIndex(), 1);
+    EXPECT_EQ(ctrl_->bufferedGops(), 0) << "the GOPs of the old place are gone";
+    EXPECT_EQ(ctrl_->clockMs(), int64_t(kT0 + 100) * 1000 + 500);
+    // The new place's frames play; an old block no longer gets in.
+    accept();
+    output_.clear();
+    feedSeconds(0, kT0 + 100, 20);
+    tick();
+    ASSERT_FALSE(output_.frames().empty());
+    EXPECT_EQ(output_.frames()[0].hdr.timeSeconds(), kT0 + 100);
+    ctrl_->pausePlayback();
+    ctrl_->playBackward();
+    requests_.clear();
+    ASSERT_TRUE(ctrl_->seekTo(int64_t(kT0) * 1000));
+    EXPECT_EQ(requests_.log(), (std::vector<std::string>{"stop", "start 0 B 22:13:20", "data B"}));
+    EXPECT_EQ(ctrl_->state(), PlaybackState::PlayBackward);
 }
 
 TEST_F(ControlTest, StatusTextsAndTheRememberedSoundPane) {

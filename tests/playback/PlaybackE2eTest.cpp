@@ -5,7 +5,10 @@
 // carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -382,3 +385,79 @@ TEST_F(PlaybackE2e, TheEndOfTheArchiveIsPlayedOutThenReported) {
 }
 
 }  // namespace
+
+// Every pane shows the same moment, by the pictures' own stamps, forward and
+// backward, while camera 2 has a gap in its recording (10:01 to 10:02) and
+// camera 1 records all along (cameras 3 and 4 nothing): camera 1 plays on
+// through the gap at the clock's pace, and camera 2 keeps its last picture
+// from before the gap, never one of another time. The clock used to jump to
+// camera 2's next recording whenever camera 1 went from one GOP to the next,
+// and camera 1 then raced through the gap.
+TEST(PlaybackInstant, ThePanesShowOneMomentAcrossACamerasGap) {
+    e2e::SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "1"},
+                          testsupport::archiveScenario("2025-03-10", {{1, "10:00", "10:05", 1},
+                                                                      {2, "10:00", "10:01", 1},
+                                                                      {2, "10:02", "10:05", 1}})));
+    SearchListener listener;
+    ServerSession session(listener);
+    playback::SessionSearchRequests requests(session);
+    PaneOutput output;
+    CSearchCtrl control(requests, output);
+    control.setRecorderModel(1);
+    control.setChannelCount(4);
+    listener.control = &control;
+    ServerSession::Settings settings{"", "127.0.0.1", sim.port(), "Admin", "00000000"};
+    ASSERT_TRUE(session.connectServer(settings) && listener.waitConfigured());
+    auto local = [](int minute, int second) {
+        Zu::DateTime t;
+        t.setCalendar(2025, 3, 10, 10, minute, second, 0, false);
+        return t;
+    };
+    const double gapStart = local(1, 0).seconds(), gapEnd = local(2, 0).seconds();
+    const double frameTime = 1 / 7.5;
+    for (bool backward : {false, true}) {
+        SCOPED_TRACE(backward ? "backward" : "forward");
+        const Zu::DateTime from = backward ? local(2, 5) : local(0, 55);
+        Zu::DateTime begin, end;
+        begin.setCalendar(2025, 3, 10, 0, 0, 0, 0, false);
+        end.setCalendar(2025, 3, 10, 23, 59, 59, 0, false);
+        control.startSearchAt(begin, end, int64_t(from.seconds()) * 1000, backward);
+        std::array<double, 4> shown{};  // each pane's picture: its stamped second and frame
+        double first = 0, last = 0;
+        for (int sample = 0; sample < 100; ++sample) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (const Shown& x : output.take()) {
+                ASSERT_LE(x.pane, 1) << "cameras 3 and 4 recorded nothing";
+                ASSERT_TRUE(x.stamped);
+                ASSERT_EQ(x.stampSeconds, x.seconds) << "pane " << x.pane;
+                shown[size_t(x.pane)] = x.stampSeconds + x.stampFrame * frameTime;
+            }
+            if (shown[0] == 0) continue;
+            // Camera 2 shows a picture of the same moment (within one picture:
+            // a tick hands the pictures over one pane after another, and
+            // backward a picture is a second's key frame), or inside its gap
+            // its last one from the gap's edge.
+            if (shown[1] != 0) {
+                const bool inGap = shown[0] >= gapStart && shown[0] < gapEnd;
+                if (inGap)
+                    EXPECT_TRUE(backward ? shown[1] >= gapEnd : shown[1] < gapStart) << shown[1];
+                else
+                    EXPECT_LE(std::abs(shown[1] - shown[0]), (backward ? 1.0 : frameTime) + 1e-6)
+                        << shown[1] - gapStart << " beside " << shown[0] - gapStart;
+            }
+            if (first == 0) first = shown[0];
+            last = shown[0];
+        }
+        control.stopPlayback();
+        // The clock's pace: 10 seconds of wall time played about 9 s (the
+        // first samples wait for the buffer), neither stalled at the gap nor
+        // racing through it.
+        const double played = backward ? first - last : last - first;
+        EXPECT_GE(played, 7.0);
+        EXPECT_LE(played, 10.5);
+        output.take();
+    }
+    listener.control = nullptr;
+    session.disconnectAll();
+}

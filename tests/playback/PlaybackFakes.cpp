@@ -30,6 +30,11 @@ bool FakeRequests::sendSearchDataRequest(uint8_t direction) {
     return true;
 }
 
+bool FakeRequests::sendSearchDataRequest(uint8_t direction, uint8_t channel) {
+    add(std::string(direction ? "data B " : "data F ") + std::to_string(channel));
+    return true;
+}
+
 bool FakeRequests::sendSearchSpeed(uint8_t kind) {
     add("speed " + std::to_string(kind));
     return true;
@@ -104,6 +109,7 @@ std::unique_ptr<CGop> buildGop(uint8_t ch, const std::vector<FrameSpec>& frames)
         h.setCh(ch);
         h.setType(f.type);
         h.setRes(f.res);
+        h.setIps(f.ips);
         h.setTime(f.seconds, f.micros);
         h.setSize(f.size);
         h.setFrameIdx(uint16_t(i));
@@ -141,10 +147,10 @@ Bytes paddedBlock(uint8_t ch, const std::vector<FrameSpec>& frames, uint16_t eve
     return block;
 }
 
-std::vector<FrameSpec> secondOfFrames(uint32_t seconds, int count, uint8_t res) {
+std::vector<FrameSpec> secondOfFrames(uint32_t seconds, int count, uint8_t res, uint8_t ips) {
     std::vector<FrameSpec> v;
     for (int i = 0; i < count; ++i)
-        v.push_back({seconds, 0, uint8_t(i == 0 ? 0x01 : 0x02), res, 16});
+        v.push_back({seconds, 0, uint8_t(i == 0 ? 0x01 : 0x02), res, 16, ips});
     return v;
 }
 

@@ -16,12 +16,14 @@ namespace pbtest {
 
 using Bytes = std::vector<uint8_t>;
 
-// The search requests as "stop", "start K F|B hh:mm:ss", "data F|B", "speed K".
+// The search requests as "stop", "start K F|B hh:mm:ss", "data F|B" (every
+// camera), "data F|B N" (camera N alone), "speed K".
 class FakeRequests : public playback::SearchRequests {
   public:
     bool sendSearchStop() override;
     bool sendSearchStart(uint8_t kind, const Zu::DateTime& position, bool backward) override;
     bool sendSearchDataRequest(uint8_t direction) override;
+    bool sendSearchDataRequest(uint8_t direction, uint8_t channel) override;
     bool sendSearchSpeed(uint8_t kind) override;
 
     std::vector<std::string> log() const;
@@ -84,6 +86,7 @@ struct FrameSpec {
     uint8_t type = 0x02;  // 0x01 key
     uint8_t res = 0;
     uint32_t size = 16;
+    uint8_t ips = 0;  // frame-rate code (0: 30 frames a second)
 };
 
 // A compact GOP block of channel `ch` (the layout of models 1 to 3). Each
@@ -93,6 +96,7 @@ Bytes compactBlock(uint8_t ch, const std::vector<FrameSpec>& frames, uint16_t ev
 Bytes paddedBlock(uint8_t ch, const std::vector<FrameSpec>& frames, uint16_t event = 0);
 // `count` frames of one second: a key frame then P frames, all stamped with
 // the same time.
-std::vector<FrameSpec> secondOfFrames(uint32_t seconds, int count, uint8_t res = 0);
+std::vector<FrameSpec> secondOfFrames(uint32_t seconds, int count, uint8_t res = 0,
+                                      uint8_t ips = 0);
 
 }  // namespace pbtest

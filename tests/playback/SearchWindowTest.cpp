@@ -30,6 +30,7 @@
 #include "playback/CDvrMap.h"
 #include "playback/CHoverButton.h"
 #include "playback/CSearchPane.h"
+#include "playback/ThumbnailPopup.h"
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CServerListPane.h"
@@ -632,3 +633,52 @@ TEST_F(SearchWindowTest, TheClockShowsThePlayedTimeOnlyWhileTheSearchViewIsInFro
 }
 
 }  // namespace
+
+// The time bar as a timeline in the window: the playhead follows the played
+// instant, a seek from the bar plays from there (the old place's pictures
+// gone), and the pointer over camera 2's row shows that minute's picture
+// beside it while playback runs.
+TEST_F(SearchWindowTest, TheTimelineFollowsSeeksAndShowsThumbnailsWhilePlaying) {
+    e2e::SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "1", "--name", "Lobby"}, kScenario));
+    open(serverSection("Lobby", sim.port()));
+    ASSERT_TRUE(connectEntry("Lobby")) << sim.output();
+    CVeyraPane* view = search("Lobby");
+    ASSERT_NE(view, nullptr);
+    watch(view);
+    showArchiveDay();
+    press(CSearchPane::kPlayForward);
+    ASSERT_TRUE(waitShown(0, 8)) << sim.output();
+    CDvrMap* bar = pane()->timeBar();
+    const int dayStart = int(at(0, 0, 0));
+    ASSERT_TRUE(waitUntil([&] { return bar->timeline().playhead() >= 10 * 3600; }, 10s));
+    EXPECT_LT(bar->timeline().playhead(), 10 * 3600 + 60) << "at the played second of 10:00";
+
+    // A seek to 10:02:30 (from the bar's signal, as a click there sends it).
+    take();
+    emit bar->seekRequested(int(at(10, 2, 30)) - dayStart);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Shown& s : take())
+            if (s.pane == 0 && s.seconds >= at(10, 2, 30)) return true;
+        return false;
+    }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return bar->timeline().playhead() >= int(at(10, 2, 30)) - dayStart; },
+                          10s));
+    EXPECT_LT(bar->timeline().playhead(), int(at(10, 3, 0)) - dayStart);
+
+    // Camera 2 at 10:02 while camera 1 plays: its key frame of that minute.
+    emit bar->hovered(1, int(at(10, 2, 10)) - dayStart, QPoint(100, 100));
+    ThumbnailPopup* popup = frame_->findChild<ThumbnailPopup*>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible() && !popup->picture().isNull(); }, 30s))
+        << popup->caption().toStdString();
+    EXPECT_TRUE(popup->caption().startsWith(QStringLiteral("CH 2  2025-03-10 10:02")))
+        << popup->caption().toStdString();
+    EXPECT_EQ(popup->picture().width(), 176);
+    emit bar->hoverLeft();
+    EXPECT_FALSE(popup->isVisible());
+    // Camera 3 recorded nothing: said so.
+    emit bar->hovered(2, int(at(10, 2, 10)) - dayStart, QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return popup->caption().contains(QStringLiteral("No recording")); },
+                          30s));
+}

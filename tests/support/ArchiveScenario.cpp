@@ -1,5 +1,7 @@
 #include "support/ArchiveScenario.h"
 
+#include "foundation/DateTime.h"
+
 namespace testsupport {
 
 std::string archiveScenario(const char* day, std::initializer_list<ArchiveRecord> records,
@@ -19,6 +21,12 @@ std::string archiveScenario(const char* day, std::initializer_list<ArchiveRecord
 
 std::string twoCameraDay() {
     return archiveScenario("2025-03-10", {{1, "10:00", "10:05", 1}, {2, "10:01", "10:03", 2}});
+}
+
+int64_t archiveDayAt(int hour, int minute, int second) {
+    Zu::DateTime t;
+    t.setCalendar(2025, 3, 10, hour, minute, second, 0, false);
+    return t.seconds();
 }
 
 }  // namespace testsupport

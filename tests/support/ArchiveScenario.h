@@ -4,6 +4,7 @@
 // one [RECORD+n] section per recording, as the playback, search-window and
 // simulator archive tests use them.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -25,5 +26,8 @@ std::string archiveScenario(const char* day, std::initializer_list<ArchiveRecord
 // camera 1 from 10:00 to 10:05 (continuous) and camera 2 from 10:01 to 10:03
 // (motion); cameras 3 and 4 have nothing.
 std::string twoCameraDay();
+
+// Seconds since 1970 of a local time of that day (2025-03-10).
+int64_t archiveDayAt(int hour, int minute, int second);
 
 }  // namespace testsupport

@@ -134,6 +134,15 @@ bool SearchService::data(const std::vector<uint8_t>& m, Link& link) {
         replies.push_back(msg::searchDataReply(0, uint8_t(c + 1), *block));
         any = true;
     }
+    // A request for one camera that has nothing more gets status 1 while
+    // another camera still has recordings; "No Data" only when none has.
+    if (!any && only != 0) {
+        for (int c = 0; c < cameras_ && !any; ++c) {
+            int64_t second = 0;
+            int type = 0;
+            any = c + 1 != only && archive_.nextRecorded(c, place_[size_t(c)], backward, &second, &type);
+        }
+    }
     if (!any) return link.send(msg::searchDataReply(kStatusNoData, 0));
     for (const auto& reply : replies)
         if (!link.send(reply)) return false;

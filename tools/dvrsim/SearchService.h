@@ -21,8 +21,9 @@ class Link;
 // its own place. A data request gives each camera (or the one it names) the
 // GOP of its next recorded second in the request's direction (status 0), or
 // status 1 when the camera has nothing more; when no camera has anything
-// more, one status 22 ("No Data") instead. A data request without a running
-// search gets status 20, or 22 when the last start found nothing. The fast
+// more (a request for one camera included), one status 22 ("No Data")
+// instead. A data request without a running search gets status 20, or 22
+// when the last start found nothing. The fast
 // kinds send thinner GOPs: kind 4 the first third of each second's frames,
 // kind 5 the key frame alone. The connection's thread only.
 class SearchService {

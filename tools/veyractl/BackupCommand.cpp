@@ -83,21 +83,6 @@ class BackupState : public maintenance::NetworkBackup::Observer {
     bool ended_ = false;                    // guarded by lock_
 };
 
-// "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD" in local time: seconds since 1970.
-std::optional<uint32_t> localTime(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
-    const int n =
-        sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-    if (n != 3 && n != 6) return std::nullopt;
-    if (n == 3 && text.size() != 10) return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1970)
-        return std::nullopt;
-    Zu::DateTime t;
-    if (!t.setCalendar(y, mo, d, h, mi, s, 0, false) || t.seconds() < 0) return std::nullopt;
-    return uint32_t(t.seconds());
-}
-
 // "ID1-ID2[,ID1-ID2]...".
 std::optional<std::vector<std::pair<uint32_t, uint32_t>>> idList(const std::string& text) {
     std::vector<std::pair<uint32_t, uint32_t>> out;
@@ -174,7 +159,7 @@ int runBackup(CommandContext& context) {
     uint32_t from = 0, to = UINT32_MAX;
     for (const char* option : {"from", "to"}) {
         if (!context.args.has(option)) continue;
-        auto t = localTime(context.args.text(option));
+        auto t = parseLocalTime(context.args.text(option));
         if (!t)
             return context.console.usageError(std::string("--") + option +
                                               " must be a local time 'YYYY-MM-DD hh:mm:ss'");

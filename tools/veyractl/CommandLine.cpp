@@ -1,8 +1,12 @@
 #include "CommandLine.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "foundation/DateTime.h"
 
 namespace {
 
@@ -18,6 +22,30 @@ const std::set<std::string> kGlobalOptions = {"host",   "port",    "user",    "p
                                               "server", "timeout", "verbose", "help"};
 
 }  // namespace
+
+bool hasExtension(const std::string& path, const std::string& extension) {
+    if (path.size() < extension.size()) return false;
+    for (size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - extension.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(extension[i])))
+            return false;
+    return true;
+}
+
+// "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD" in local time: seconds since 1970.
+std::optional<uint32_t> parseLocalTime(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char tail = 0;
+    const int n =
+        sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    if (n != 3 && n != 6) return std::nullopt;
+    if (n == 3 && text.size() != 10) return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || y < 1970)
+        return std::nullopt;
+    Zu::DateTime t;
+    if (!t.setCalendar(y, mo, d, h, mi, s, 0, false) || t.seconds() < 0) return std::nullopt;
+    return uint32_t(t.seconds());
+}
 
 std::optional<long long> parseWholeNumber(const std::string& text, long long min, long long max) {
     if (text.empty() || text.size() > 18) return std::nullopt;
@@ -142,8 +170,12 @@ std::string CommandLine::usage() {
            "  info                                  the recorder, its counts and its cameras\n"
            "  snapshot --channel N --output FILE.bmp\n"
            "                                        first decodable picture of camera N\n"
-           "  record --channel N --seconds S --output FILE.avi\n"
-           "                                        live video (and sound) of camera N\n"
+           "  record --channel N --seconds S --output FILE.avi|FILE.mp4\n"
+           "                                        live video (and sound) of camera N; .mp4 is\n"
+           "                                        fragmented MP4, playable even if cut off\n"
+           "  export --channel N --from T --to T --output FILE.mp4|FILE.avi\n"
+           "                                        recorded video of camera N from T to T, as\n"
+           "                                        recorded, and FILE.sha256 beside it\n"
            "  events [--seconds S] [--count N] [--csv FILE]\n"
            "                                        SERVER<TAB>DATE TIME<TAB>MESSAGE per event\n"
            "  discover [--seconds S] [--broadcast ADDR] [--port D]\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,3 +49,9 @@ class CommandLine {
 
 // Strict decimal parsing of a whole text.
 std::optional<long long> parseWholeNumber(const std::string& text, long long min, long long max);
+
+// The path ends in `extension` (".mp4"), in any case.
+bool hasExtension(const std::string& path, const std::string& extension);
+
+// "YYYY-MM-DD hh:mm:ss" or "YYYY-MM-DD" in local time: seconds since 1970.
+std::optional<uint32_t> parseLocalTime(const std::string& text);

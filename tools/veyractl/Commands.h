@@ -20,6 +20,7 @@ struct CommandContext {
 int runInfo(CommandContext& context);
 int runSnapshot(CommandContext& context);
 int runRecord(CommandContext& context);
+int runExport(CommandContext& context);
 int runEvents(CommandContext& context);
 int runDiscover(CommandContext& context);
 int runConfig(CommandContext& context);

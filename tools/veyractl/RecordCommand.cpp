@@ -43,6 +43,11 @@ int runRecord(CommandContext& context) {
     auto deadline = makeDeadline(context, *seconds, false, &status);
     if (!deadline) return status;
 
+    // ".mp4" records fragmented MP4, which plays up to its last second even
+    // when the recording is cut off; anything else AVI.
+    const bool mp4 = hasExtension(output, ".mp4");
+    const media::RecordingFormat format =
+        mp4 ? media::RecordingFormat::kFragmentedMp4 : media::RecordingFormat::kAvi;
     media::PaneFramePath pane(kPaneIndex, 24);
     media::PaneRecorder recorder;
     pane.setSinks(nullptr, nullptr, &recorder);
@@ -65,7 +70,7 @@ int runRecord(CommandContext& context) {
                 if (!code || size.width == 0) {
                     state.failure = "Failed to save avi file";
                 } else if (!recorder.start(output, kPaneIndex, header.ch(), header.codec(),
-                                           size.width, size.height, *code)) {
+                                           size.width, size.height, *code, format)) {
                     state.failure = "Failed to open '" + output + "'";
                     if (const int error = recorder.openError())
                         state.failure += ": " + Zu::SafeFile::errorText(error);
@@ -149,7 +154,7 @@ int runRecord(CommandContext& context) {
         context.console.line("Recorded '" + f + "'");
     // The files hold what reached the disk before the failed write.
     if (writeFailure) return context.console.fail(media::PaneRecorder::failureText(*writeFailure));
-    if (!finished) return context.console.fail("Failed to save avi file");
+    if (!finished) return context.console.fail(mp4 ? "Failed to save mp4 file" : "Failed to save avi file");
     if (!reason.empty()) return context.console.fail(reason);
     if (liveLost)
         return context.console.fail(RecorderConnection::reportLine(name, "Live video ended"));

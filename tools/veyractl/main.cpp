@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         {"info", runInfo},     {"snapshot", runSnapshot}, {"record", runRecord},
         {"events", runEvents}, {"discover", runDiscover}, {"config", runConfig},
         {"alarm", runAlarm},   {"ptz", runPtz},           {"servers", runServers},
-        {"backup", runBackup}, {"upgrade", runUpgrade},
+        {"backup", runBackup}, {"upgrade", runUpgrade},   {"export", runExport},
     };
     auto it = kCommands.find(args.command());
     if (it == kCommands.end()) {
