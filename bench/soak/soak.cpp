@@ -453,11 +453,12 @@ int main(int argc, char** argv) {
                 playing = true;
             }
             std::fprintf(stderr, "soak: %.0f s: playback %s\n", t, playing ? "started" : "did not start");
-            if (playing) duty.start(sims[playIndex]->pid(), 5);
         }
-        // The alarm output is measured from 5 s after the first played
-        // picture: until then the recorder codes its archive's pictures.
+        // The recorder is held to 5 % of a core once its pictures play (it
+        // codes them first), and the alarm output measured from 5 s later.
         if (playing && !measuringAlarm && playFrames.load() > 0) {
+            std::fprintf(stderr, "soak: %.0f s: the first played picture; the recorder held to 5 %%\n", t);
+            duty.start(sims[playIndex]->pid(), 5);
             measuringAlarm = true;
             nextAlarm = Clock::now() + std::chrono::seconds(5);
         }
