@@ -54,6 +54,15 @@ class WindowRecoveryTest : public WindowFixture {
         QObject::connect(&s, &ConnectionSupervisor::connectionRestored,
                          [this](int id) { restored_.push_back(id); });
     }
+    // One recorder `name` with `scenario`, its cameras in the wall's panes
+    // as `panes` says, the window open on it and watching its connections.
+    void openOn(SimulatorProcess& sim, const std::string& name, const std::string& scenario,
+                const std::string& panes) {
+        ASSERT_TRUE(sim.start({"--model", "1", "--name", name}, scenario));
+        writeLayout(panes);
+        open(serverSection(name, sim.port()));
+        watchConnections();
+    }
     QString treeText(int id, int role) {
         QTreeWidgetItem* root = pane_->rootOf(id);
         return root ? root->data(0, role).toString() : QString();
@@ -68,11 +77,8 @@ class WindowRecoveryTest : public WindowFixture {
 
 TEST_F(WindowRecoveryTest, ALiveCutBringsThePicturesBackIntoTheSamePanesWithoutANewLogin) {
     SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({"--model", "1", "--name", "Cams"},
-                          smallChannels(2) + "[FAULTS]\nlive.cutAfter = 150\n"));
-    writeLayout("pane0 = Cams 0\npane1 = Cams 1\n");
-    open(serverSection("Cams", sim.port()));
-    watchConnections();
+    ASSERT_NO_FATAL_FAILURE(openOn(sim, "Cams", smallChannels(2) + "[FAULTS]\nlive.cutAfter = 150\n",
+                                   "pane0 = Cams 0\npane1 = Cams 1\n"));
     auto* events = static_cast<events::EventListPane*>(frame_->dockContent(DockIds::kEvent));
     ASSERT_NE(events, nullptr);
     events->start();
@@ -135,11 +141,9 @@ TEST_F(WindowRecoveryTest, ALiveCutBringsThePicturesBackIntoTheSamePanesWithoutA
 
 TEST_F(WindowRecoveryTest, ALiveConnectionWithoutAFrameFor10SecondsIsOpenedAgain) {
     SimulatorProcess sim;
-    ASSERT_TRUE(sim.start({"--model", "1", "--name", "Quiet"},
-                          smallChannels(1) + "[FAULTS]\nlive.silenceAfter = 40\nlive.silenceSeconds = 120\n"));
-    writeLayout("pane0 = Quiet 0\n");
-    open(serverSection("Quiet", sim.port()));
-    watchConnections();
+    ASSERT_NO_FATAL_FAILURE(openOn(
+        sim, "Quiet", smallChannels(1) + "[FAULTS]\nlive.silenceAfter = 40\nlive.silenceSeconds = 120\n",
+        "pane0 = Quiet 0\n"));
     const int id = idOf("Quiet");
     controller().connectEntry(id);
     ASSERT_TRUE(waitLoggedIn("Quiet"));
