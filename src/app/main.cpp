@@ -1,12 +1,15 @@
 // veyra: the desktop program.
 #include <QApplication>
 
+#include "foundation/ProcessMemory.h"
 #include "foundation/ProcessSignals.h"
 #include "shell/CVeyraApp.h"
 
 int main(int argc, char** argv) {
     // A file-size limit or a closed pipe fails a write instead of ending the program.
     Zu::initProcessSignals();
+    // Reconnecting recorders for days keeps to the memory it holds.
+    Zu::initProcessMemory();
     QCoreApplication::setOrganizationName(QStringLiteral("Veyra"));
     QCoreApplication::setApplicationName(QStringLiteral("Veyra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEYRA_VERSION));

@@ -113,12 +113,22 @@ void ArchiveClient::onConfiguration() {
     changed_.notify_all();
 }
 
+void ArchiveClient::setReplies(SearchReplies* replies) {
+    std::lock_guard<std::mutex> guard(repliesLock_);
+    replies_ = replies;
+}
+
+// Connection thread.
 void ArchiveClient::onSearchStartResult(const protocol::SearchStartResult& result) {
+    std::lock_guard<std::mutex> guard(repliesLock_);
     if (replies_) replies_->searchStarted(result);
 }
 
+// Connection thread: the answers to requests still on their way when a
+// reader has finished arrive here too and go nowhere.
 void ArchiveClient::onSearchData(uint8_t status, uint8_t channel, const uint8_t* block,
                                  size_t size) {
+    std::lock_guard<std::mutex> guard(repliesLock_);
     if (replies_) replies_->searchData(status, channel, block, size);
 }
 

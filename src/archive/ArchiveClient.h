@@ -45,8 +45,10 @@ class ArchiveClient : public SocketClient {
     ArchiveClient();
     ~ArchiveClient() override;
 
-    // Before open.
-    void setReplies(SearchReplies* replies) { replies_ = replies; }
+    // Any thread but the connection's: a reader binds itself and lets go
+    // again while the connection runs. Once it returns, no reply goes to
+    // the replies it replaced (one being handed over is waited for).
+    void setReplies(SearchReplies* replies);
 
     // Connects and logs in, and waits (at most `timeoutMs`) until the
     // recorder's description and configuration have arrived. False with the
@@ -77,7 +79,9 @@ class ArchiveClient : public SocketClient {
     void onSearchData(uint8_t status, uint8_t channel, const uint8_t* block, size_t size) override;
 
   private:
-    SearchReplies* replies_ = nullptr;  // set before open
+    // Held while replies are handed over and while the binding changes.
+    std::mutex repliesLock_;
+    SearchReplies* replies_ = nullptr;  // guarded by repliesLock_
     std::string targetName_;            // set by open before the thread starts
     std::string host_;                  // set by open before the thread starts
     std::atomic<uint32_t> model_{0};

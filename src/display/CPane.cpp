@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 
 #include "display/PaneCaptions.h"
@@ -76,6 +77,7 @@ void CPane::reset() {
     name_.clear();
     statusCaption_.clear();
     statusLines_.clear();
+    notice_.set({});
     setEmergency(QString(), false);
     zoom_.reset();
     renderer_->release();
@@ -204,6 +206,7 @@ void CPane::requestRepaint() {
 }
 
 void CPane::pictureReady(int, const media::FrameInfo&) {
+    pictures_.fetch_add(1, std::memory_order_relaxed);
     requestRepaint();
 }
 
@@ -215,7 +218,20 @@ void CPane::resetZoom() {
 void CPane::updateAccessibleName() {
     QString text = QStringLiteral("Pane %1").arg(paneIndex_ + 1);
     if (!name_.isEmpty()) text += QLatin1Char(' ') + name_;
+    if (notice_.active()) text += QStringLiteral(", ") + QString::fromStdString(notice_.spoken());
     setAccessibleName(text);
+}
+
+void CPane::setConnectionNotice(const QStringList& lines) {
+    std::vector<std::string> texts;
+    for (const QString& line : lines) texts.push_back(line.toStdString());
+    if (!notice_.set(std::move(texts))) return;
+    updateAccessibleName();
+    update();
+}
+
+void CPane::holdConnectionNoticeUntilNewPicture() {
+    notice_.holdUntilNewPicture(pictures_.load(std::memory_order_relaxed));
 }
 
 display::PaneRect CPane::pictureRect() const {
@@ -290,6 +306,7 @@ void CPane::paintOverlays(QPainter& p, bool showPicture, const media::FrameInfo&
     s.audio = audio_;
     s.statusCaption = statusCaption_;
     s.statusLines = statusLines_;
+    for (const std::string& line : notice_.lines()) s.connectionNotice << QString::fromStdString(line);
     s.emergency = emergency_;
     s.flashOn = flashOn_;
     s.recording = recording_;
@@ -346,6 +363,11 @@ void CPane::paintEvent(QPaintEvent*) {
     bool showPicture = false;
     media::FrameInfo info;
     paintPicture(p, &showPicture, &info);
+    const bool noticeBefore = notice_.active();
+    // A camera whose recorder is away: its last picture dimmed under the notice.
+    if (notice_.showsOver(pictures_.load(std::memory_order_relaxed)))
+        p.fillRect(rect(), QColor(0, 0, 0, 150));
+    if (noticeBefore != notice_.active()) updateAccessibleName();
     paintOverlays(p, showPicture, info);
     if (showPicture && paintObserver()) paintObserver()(paneIndex_, info);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "display/PaneConnectionNotice.h"
 #include "display/PaneRenderer.h"
 #include "display/PaneZoom.h"
 #include "display/RendererKind.h"
@@ -116,6 +117,13 @@ class CPane : public QWidget, public media::PictureSink {
     // Adds a status line, or removes the first one equal to `text`.
     void setStatusLine(const QString& text, bool add);
     QStringList statusLines() const { return statusLines_; }
+    // The connection notice over the dimmed picture while the camera's
+    // recorder is not connected (PaneConnectionNotice); no lines: none.
+    // reset() takes it away.
+    void setConnectionNotice(const QStringList& lines);
+    // The connection is back: the notice stays until a newer picture comes.
+    void holdConnectionNoticeUntilNewPicture();
+    const display::PaneConnectionNotice& connectionNotice() const { return notice_; }
     // An emergency call on the camera: its caption in its own colour and
     // size, and the border flashing, until it is taken back (`on` false).
     void setEmergency(const QString& caption, bool on);
@@ -193,6 +201,8 @@ class CPane : public QWidget, public media::PictureSink {
     media::PaneFramePath framePath_;
     // True from a repaint request until the queued call runs.
     std::atomic<bool> repaintPending_{false};
+    // Pictures presented so far (the delivering threads count them).
+    std::atomic<uint64_t> pictures_{0};
 
     // User-interface thread only from here on.
     bool selected_ = false;
@@ -213,6 +223,7 @@ class CPane : public QWidget, public media::PictureSink {
     QColor background_ = Qt::black;
     QString statusCaption_;
     QStringList statusLines_;
+    display::PaneConnectionNotice notice_;
     QString emergency_;
     bool flashOn_ = false;
     QTimer* flashTimer_ = nullptr;  // while an emergency call lasts

@@ -154,8 +154,30 @@ QRect PaneOverlay::paintEmergency(QPainter& p, const State& s) {
     return band;
 }
 
+void PaneOverlay::paintConnectionNotice(QPainter& p, const State& s) {
+    // Its words whole: the font as large as the captions' at most, smaller
+    // until the widest line fits the pane.
+    const int size = fitPixelSize(
+        [&](int px) {
+            const QFontMetrics fm(PaneTextBand::font(s.font, px));
+            int widest = 0;
+            for (const QString& l : s.connectionNotice) widest = std::max(widest, widthOf(fm, l));
+            return widest;
+        },
+        s.size.width() - 8, captionPixelSize(s.size.width(), s.size.height()), 7);
+    p.save();
+    p.setFont(PaneTextBand::font(s.font, size));
+    PaneTextBand::centred(p, QRect(QPoint(0, 0), s.size), s.connectionNotice, Qt::white,
+                          PaneTextBand::bandColor(), true);
+    p.restore();
+}
+
 void PaneOverlay::paintMiddle(QPainter& p, const State& s) {
     const QRect pane(QPoint(0, 0), s.size);
+    if (!s.connectionNotice.isEmpty()) {
+        paintConnectionNotice(p, s);
+        return;
+    }
     if (s.disabled || s.hidden) {
         PaneTextBand::centred(p, pane, {s.disabled ? QStringLiteral("DISABLE") : QStringLiteral("HIDDEN")},
                               Qt::white);

@@ -41,6 +41,9 @@ class PaneOverlay {
         bool audio = false;
         QString statusCaption;
         QStringList statusLines;
+        // The recorder of the camera is not connected: these lines, whole,
+        // over everything else in the middle (PaneConnectionNotice).
+        QStringList connectionNotice;
         QString emergency;         // an emergency call's caption; empty: none
         bool flashOn = false;      // the border's phase while the call lasts
         bool recording = false;
@@ -60,6 +63,7 @@ class PaneOverlay {
     static void paintMarks(QPainter& p, const State& s, int top);
     static void paintBottomBand(QPainter& p, const State& s);
     static void paintMiddle(QPainter& p, const State& s);
+    static void paintConnectionNotice(QPainter& p, const State& s);
     static QRect paintEmergency(QPainter& p, const State& s);
 };
 

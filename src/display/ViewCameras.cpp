@@ -144,10 +144,15 @@ bool ViewCameras::loadLayoutFile(const QString& path, QString* error) {
         const int cameras = entry->session().hasServerInfo() ? entry->session().cameraCount()
                                                               : model::ServerEntry::kItems;
         if (a.channel >= cameras) continue;
+        model::CameraItem& item = entry->cameras[a.channel];
+        // A pane that shows this camera already keeps it and its stream:
+        // loading the layout again touches nothing that is in place.
+        if (p->binding() == PaneBinding{entry->id(), a.channel + 1} &&
+            item.viewIndex == view_.slot() && item.paneIndex == a.pane)
+            continue;
         // The pane takes this camera: whatever it showed leaves it, and the
         // camera leaves any pane of this view it was in.
         if (p->binding()) emptyPane(a.pane);
-        model::CameraItem& item = entry->cameras[a.channel];
         if (item.viewIndex == view_.slot() && item.paneIndex >= 0 && item.paneIndex != a.pane)
             takeCamera(item.paneIndex);
         item.viewIndex = view_.slot();

@@ -6,7 +6,7 @@ namespace events {
 
 bool EventFilter::passes(const EventRecord& record, int eventChannel) const {
     if (!server.empty() && record.serverName != server) return false;
-    if (record.klass != 0) return logCodeInCategory(record.code, log);
+    if (record.klass != 0) return logRecordInCategory(record, log);
     if (channel == kNoChannel) return false;
     if (channel != kAllChannels && eventChannel != channel) return false;
     switch (live) {
@@ -30,7 +30,7 @@ const std::vector<std::string>& liveFilterEntries() {
 const std::vector<std::string>& logFilterEntries() {
     static const std::vector<std::string> entries = {"All",     "System",  "Setup",  "Search",
                                                      "Network", "Service", "Backup", "Event",
-                                                     "Error",   "None"};
+                                                     "Error",   "Connection", "None"};
     return entries;
 }
 
@@ -44,8 +44,8 @@ LogCategory logCategoryAt(int index) {
     static const LogCategory values[] = {
         LogCategory::All,     LogCategory::System,  LogCategory::Setup,  LogCategory::Search,
         LogCategory::Network, LogCategory::Service, LogCategory::Backup, LogCategory::Event,
-        LogCategory::Error,   LogCategory::None};
-    return index >= 0 && index < 10 ? values[index] : LogCategory::All;
+        LogCategory::Error,   LogCategory::Connection, LogCategory::None};
+    return index >= 0 && index < 11 ? values[index] : LogCategory::All;
 }
 
 bool FilterChoices::serverAdded(const std::string& name, int channelCount) {

@@ -30,7 +30,7 @@ struct EventFilter {
 
 // Entries of the "Live" and "Log" drop-downs and what each entry selects.
 const std::vector<std::string>& liveFilterEntries();  // "All", "AlarmIn", "Motion", "None"
-const std::vector<std::string>& logFilterEntries();   // "All", "System", ..., "Error", "None"
+const std::vector<std::string>& logFilterEntries();   // "All", "System", ..., "Error", "Connection", "None"
 LiveFilter liveFilterAt(int index);                   // All for an index outside the list
 LogCategory logCategoryAt(int index);
 

@@ -71,10 +71,27 @@ bool logCodeInCategory(uint16_t code, LogCategory category) {
             return code >= 1000 && code <= 8999;
         case LogCategory::Error:
             return code >= 9000;
+        case LogCategory::Connection:
         case LogCategory::None:
             return false;
     }
     return false;
+}
+
+bool logRecordInCategory(const EventRecord& record, LogCategory category) {
+    if (category == LogCategory::All) return true;
+    if (record.fromClient) return category == LogCategory::Connection;
+    return logCodeInCategory(record.code, category);
+}
+
+EventRecord clientRecord(const std::string& serverName, uint32_t time, const std::string& text) {
+    EventRecord r;
+    r.serverName = serverName;
+    r.klass = 1;
+    r.time = time;
+    r.text = text;
+    r.fromClient = true;
+    return r;
 }
 
 std::string csvHeader() {

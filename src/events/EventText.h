@@ -14,7 +14,14 @@ struct EventRecord {
     uint32_t time = 0;   // seconds since 1970, shown in local time
     uint32_t value = 0;  // kept, not shown
     std::string text;    // events: the channel number in decimal; log entries: the message
+    // The client's own entry (the connection to the recorder lost, restored):
+    // a log entry of the "Connection" category, whatever its code.
+    bool fromClient = false;
 };
+
+// The client's own log entry `text` ("Connection lost", "Connection
+// restored") for the server, at `time`.
+EventRecord clientRecord(const std::string& serverName, uint32_t time, const std::string& text);
 
 // Icons of the event list rows.
 enum EventIcon : int {
@@ -44,9 +51,11 @@ EventRow makeRow(const EventRecord& record, bool rebuilding, const std::string& 
 // "YYYY-MM-DD hh:mm:ss" of a time in local time.
 std::string formatDateTime(uint32_t time);
 
-// Log categories of the "Log" filter, by the ranges of their codes.
-enum class LogCategory { All, System, Setup, Search, Network, Service, Backup, Event, Error, None };
+// Log categories of the "Log" filter, by the ranges of their codes; the
+// client's own entries are "Connection" (and in no other but "All").
+enum class LogCategory { All, System, Setup, Search, Network, Service, Backup, Event, Error, Connection, None };
 bool logCodeInCategory(uint16_t code, LogCategory category);
+bool logRecordInCategory(const EventRecord& record, LogCategory category);
 
 // CSV export: the header line, one line per row, and the proposed file name
 // ("2009-05-01 13_45_07.csv" from the first row's date-time text).

@@ -48,6 +48,9 @@ class ServerEntry {
     const std::string& name() const { return record_.name; }
     // A changed record takes effect at the next connect.
     void setRecord(const ServerRecord& record) { record_ = record; }
+    // Only the Auto Connect flag (the shutdown clears it, "No" at its
+    // question puts it back).
+    void setAutoConnect(bool on) { record_.autoConnect = on; }
 
     // Reconnect when the command connection fails or ends: set when the
     // configuration arrives for an entry with autoConnect, cleared by

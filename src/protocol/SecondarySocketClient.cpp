@@ -41,6 +41,12 @@ bool SecondarySocketClient::connect(const std::string& host, int port, const std
     }
     loginRefused_ = false;
     if (socket_.socketDescriptor() < 0) socket_.create();
+    // A stop that came before the socket existed had nothing to wake; one
+    // that comes from now on wakes the connect.
+    if (isStopRequested()) {
+        socket_.close();
+        return false;
+    }
     socket_.setTimeout(receiveLimitMs_ / 1000, (receiveLimitMs_ % 1000) * 1000);
     const int rc = socket_.connectToHost(host, port);
     if (rc != 0) {

@@ -1,5 +1,6 @@
 #include "protocol/ServerSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <type_traits>
 #include <utility>
@@ -77,7 +78,8 @@ bool ServerSession::connectServer(const Settings& settings) {
 
 template <class L>
 bool ServerSession::connectSecondary(std::unique_ptr<L>& slot, Link link, int portOffset,
-                                     uint32_t loginId) {
+                                     uint32_t loginId, bool replace) {
+    Zu::ScopedLock<std::mutex> opening(openLock_);
     std::unique_ptr<L> old;
     L* fresh;
     Settings settings;
@@ -85,8 +87,9 @@ bool ServerSession::connectSecondary(std::unique_ptr<L>& slot, Link link, int po
     {
         Zu::ScopedLock<std::mutex> guard(lock_);
         if (disconnecting_) return false;
-        if (slot && slot->isLoggedIn()) return true;
+        if (slot && slot->isLoggedIn() && !replace) return true;
         old = std::move(slot);
+        if (old) old->replaced = true;
         slot = std::make_unique<L>(*this);
         fresh = slot.get();
         settings = settings_;
@@ -101,8 +104,9 @@ bool ServerSession::connectSecondary(std::unique_ptr<L>& slot, Link link, int po
                 protocol::emergencyContextFrom(command->configuration(), cameraCount()));
         }
     }
-    // `fresh` is deleted only by disconnectAll after this (the command
-    // connection's) thread has ended, or by the next connect on this thread.
+    // `fresh` is deleted only by disconnectAll after this thread (the command
+    // connection's or the reopen worker) has ended, or by the next connect,
+    // which waits for openLock_.
     const bool connected = fresh->connect(settings.host, settings.port + portOffset,
                                           settings.userName, settings.password, loginId);
     listener_.onSecondaryConnect(link, connected);
@@ -125,6 +129,64 @@ bool ServerSession::connectBackup(uint32_t loginId) {
     return connectSecondary(backup_, Link::Backup, protocol::kBackupPortOffset, loginId);
 }
 
+bool ServerSession::connectLink(Link link, uint32_t loginId, bool replace) {
+    switch (link) {
+        case Link::Live:
+            return connectSecondary(live_, link, protocol::kLivePortOffset, loginId, replace);
+        case Link::Event:
+            return connectSecondary(event_, link, protocol::kEventPortOffset, loginId, replace);
+        case Link::Audio:
+            return connectSecondary(audio_, link, protocol::kAudioPortOffset, loginId, replace);
+        case Link::Backup:
+            return connectSecondary(backup_, link, protocol::kBackupPortOffset, loginId, replace);
+        case Link::Command:
+            break;
+    }
+    return false;
+}
+
+bool ServerSession::reopenSecondary(Link link) {
+    if (link == Link::Command) return false;
+    {
+        Zu::ScopedLock<std::mutex> guard(lock_);
+        if (disconnecting_ || !command_ || !command_->isLoggedIn()) return false;
+        if (std::find(reopenQueue_.begin(), reopenQueue_.end(), link) == reopenQueue_.end())
+            reopenQueue_.push_back(link);
+        if (reopenRunning_) return true;  // the worker takes it next
+        reopenRunning_ = true;
+    }
+    joinReopen();  // the last worker has finished
+    reopenWorker_ = std::thread([this] { reopenQueued(); });
+    return true;
+}
+
+// The reopen worker.
+void ServerSession::reopenQueued() {
+    for (;;) {
+        Link link;
+        uint32_t loginId;
+        {
+            Zu::ScopedLock<std::mutex> guard(lock_);
+            if (reopenQueue_.empty() || disconnecting_ || !command_ || !command_->isLoggedIn()) {
+                reopenQueue_.clear();
+                reopenRunning_ = false;
+                return;
+            }
+            link = reopenQueue_.front();
+            reopenQueue_.erase(reopenQueue_.begin());
+            loginId = command_->loginId();
+        }
+        if (!connectLink(link, loginId, true)) {
+            printf("ServerSession::reopenSecondary [%s] the %s connection did not open\n",
+                   name().c_str(), linkName(link));
+        }
+    }
+}
+
+void ServerSession::joinReopen() {
+    if (reopenWorker_.joinable()) reopenWorker_.join();
+}
+
 void ServerSession::disconnectAll() {
     CommandLink* command;
     {
@@ -140,8 +202,10 @@ void ServerSession::disconnectAll() {
         if (backup_) backup_->stop();
     }
     // The command connection first: once its thread has ended, no login can
-    // open a secondary connection any more.
+    // open a secondary connection any more; nor can a reopen once its worker
+    // has seen disconnecting_ (a connect under way was woken above).
     if (command) command->wait();
+    joinReopen();
 
     std::unique_ptr<CommandLink> oldCommand;
     std::unique_ptr<LiveLink> live;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "media/CDataHdr.h"
 #include "protocol/AudioSocketClient.h"
@@ -200,9 +202,20 @@ class ServerSession {
     bool connectAudio(uint32_t loginId);
     bool connectBackup(uint32_t loginId);
 
+    // Owner's thread. Reopens one secondary connection alone (Live, Event,
+    // Audio or Backup), with the login id of the command connection's
+    // accepted login, on a worker thread of the session: the old object of
+    // that kind (ended, or still running and silent) is replaced by a new one
+    // that connects and logs in. The outcome arrives as for a login's
+    // connections: onSecondaryConnect, then onSecondaryLogin, or
+    // onSecondaryEnded; the replaced object's end is not reported. Several
+    // reopens queue up. False (nothing done) without a logged-in command
+    // connection, or while disconnectAll runs.
+    bool reopenSecondary(Link link);
+
     // Owner's thread, never from a hook. Stops and waits the command
-    // connection, then the live, event, audio and backup connections, deletes
-    // them all and clears the firmware version.
+    // connection and any reopen under way, then the live, event, audio and
+    // backup connections, deletes them all and clears the firmware version.
     void disconnectAll();
 
     // State; any thread.
@@ -288,10 +301,18 @@ class ServerSession {
     void toBackupHandler(Hook hook);
     void report(const std::string& text);
 
-    // Connects one secondary link (command connection thread).
+    // Connects one secondary link (the command connection's thread at the
+    // login, the reopen worker later). `replace`: a logged-in object is
+    // replaced too.
     template <class L>
-    bool connectSecondary(std::unique_ptr<L>& slot, Link link, int portOffset, uint32_t loginId);
+    bool connectSecondary(std::unique_ptr<L>& slot, Link link, int portOffset, uint32_t loginId,
+                          bool replace = false);
+    bool connectLink(Link link, uint32_t loginId, bool replace);
     bool stopRequested() const;
+    // The reopen worker's body: the queued links, one after the other.
+    void reopenQueued();
+    // Owner's thread: joins a reopen worker that has finished or been stopped.
+    void joinReopen();
 
     Listener& listener_;
 
@@ -313,6 +334,14 @@ class ServerSession {
     bool testLimits_ = false;                 // guarded by lock_: setTimeLimitsForTest was called
     SocketClient::TimeLimits commandLimits_;  // guarded by lock_
     int secondaryReceiveMs_ = 10000;          // guarded by lock_
+
+    std::vector<Link> reopenQueue_;           // guarded by lock_
+    bool reopenRunning_ = false;              // guarded by lock_: the worker takes from the queue
+    std::thread reopenWorker_;                // started and joined on the owner's thread
+    // Held across each secondary connect (the login's, a reopen's), so that
+    // two never replace the same kind at once. Taken before lock_; never
+    // taken by disconnectAll, which wakes a connect under way instead.
+    std::mutex openLock_;
 
     // Held shared by each CommandLease, exclusively by disconnectAll before it
     // deletes the command connection. Never taken while lock_ is held.

@@ -4,6 +4,7 @@
 // protocol clients whose hooks go to the session (and through it to its
 // listener or bound backup handler). Only ServerSession.cpp includes this.
 
+#include <atomic>
 #include <mutex>
 
 #include "foundation/ScopedLock.h"
@@ -95,10 +96,17 @@ class ServerSession::LiveLink : public LiveSocketClient {
     void onLoginResult(const protocol::LoginResult& result) override {
         session_.listener_.onSecondaryLogin(Link::Live, result);
     }
-    void onEnded() override { session_.listener_.onSecondaryEnded(Link::Live); }
+    // The end of a connection the session replaced is no news to anyone.
+    void onEnded() override {
+        if (!replaced) session_.listener_.onSecondaryEnded(Link::Live);
+    }
     void onLiveFrame(const CDataHdr& header, uint8_t* payload, size_t size) override {
         session_.listener_.onLiveFrame(Link::Live, header, payload, size);
     }
+
+  public:
+    // Set by the session before it replaces this object with a new one.
+    std::atomic<bool> replaced{false};
 
   private:
     ServerSession& session_;
@@ -117,7 +125,10 @@ class ServerSession::EventLink : public EventMsgSocketClient {
     void onLoginResult(const protocol::LoginResult& result) override {
         session_.listener_.onSecondaryLogin(Link::Event, result);
     }
-    void onEnded() override { session_.listener_.onSecondaryEnded(Link::Event); }
+    // The end of a connection the session replaced is no news to anyone.
+    void onEnded() override {
+        if (!replaced) session_.listener_.onSecondaryEnded(Link::Event);
+    }
     void onEventNotice(const protocol::EventNotice& notice) override {
         session_.handleEventNotice(Link::Event, notice);
     }
@@ -131,6 +142,10 @@ class ServerSession::EventLink : public EventMsgSocketClient {
     void onAlarmOutState(const protocol::AlarmOutState& state) override {
         session_.listener_.onAlarmOutState(Link::Event, state);
     }
+
+  public:
+    // Set by the session before it replaces this object with a new one.
+    std::atomic<bool> replaced{false};
 
   private:
     ServerSession& session_;
@@ -149,10 +164,17 @@ class ServerSession::AudioLink : public AudioSocketClient {
     void onLoginResult(const protocol::LoginResult& result) override {
         session_.listener_.onSecondaryLogin(Link::Audio, result);
     }
-    void onEnded() override { session_.listener_.onSecondaryEnded(Link::Audio); }
+    // The end of a connection the session replaced is no news to anyone.
+    void onEnded() override {
+        if (!replaced) session_.listener_.onSecondaryEnded(Link::Audio);
+    }
     void onAudioData(const AudioHeader& header, const uint8_t* data, size_t size) override {
         session_.listener_.onAudioData(header, data, size);
     }
+
+  public:
+    // Set by the session before it replaces this object with a new one.
+    std::atomic<bool> replaced{false};
 
   private:
     ServerSession& session_;
@@ -173,7 +195,7 @@ class ServerSession::BackupLink : public BackupSocketClient {
         session_.listener_.onSecondaryLogin(Link::Backup, result);
     }
     void onEnded() override {
-        session_.listener_.onSecondaryEnded(Link::Backup);
+        if (!replaced) session_.listener_.onSecondaryEnded(Link::Backup);
         const std::string cause = endCause();
         session_.toBackupHandler([&](BackupHandler& h) { h.onBackupEnded(cause); });
     }
@@ -197,6 +219,10 @@ class ServerSession::BackupLink : public BackupSocketClient {
     void onFileDone(const protocol::BackupFileHeader& header) override {
         session_.toBackupHandler([&](BackupHandler& h) { h.onBackupFileDone(header); });
     }
+
+  public:
+    // Set by the session before it replaces this object with a new one.
+    std::atomic<bool> replaced{false};
 
   private:
     ServerSession& session_;

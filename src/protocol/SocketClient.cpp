@@ -1,6 +1,8 @@
 #include "protocol/SocketClient.h"
 
+#include <chrono>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "foundation/ScopedLock.h"
@@ -8,6 +10,17 @@
 
 using protocol::HeaderResult;
 using protocol::MessageHeader;
+
+namespace {
+
+// Why connecting failed, in words for the user.
+std::string connectFailureText(int error, int limitMs) {
+    if (error == ETIMEDOUT) return "no answer within " + std::to_string(limitMs / 1000) + " s";
+    if (error == 0) return "the connection could not be made";
+    return std::error_code(error, std::generic_category()).message();
+}
+
+}  // namespace
 
 SocketClient::SocketClient()
     : receiver_(socket_, "SocketClient"),
@@ -82,6 +95,8 @@ void SocketClient::run() {
         printf(
             "SocketClient::run user name or password longer than %zu characters; login refused\n",
             protocol::kLoginTextMax);
+        connectFailure_ = "the user name or password is longer than " +
+                          std::to_string(protocol::kLoginTextMax) + " characters";
         initialising_ = false;
         onConnectFailed();
         return;
@@ -91,6 +106,7 @@ void SocketClient::run() {
     setReceiveLimit(limits_.receiveMs);
     if (socket_.connectToHost(host_, port_) != 0) {
         printf("SocketClient::run failed to connect %s:%d\n", host_.c_str(), port_);
+        connectFailure_ = connectFailureText(socket_.connectError(), limits_.receiveMs);
         socket_.close();
         onConnectFailed();
         initialising_ = false;
@@ -98,6 +114,7 @@ void SocketClient::run() {
     }
     if (!sender_.send(login)) {
         printf("SocketClient::run failed to send the login to %s:%d\n", host_.c_str(), port_);
+        connectFailure_ = "the login could not be sent";
         stop();
         socket_.close();
         initialising_ = false;
@@ -182,6 +199,12 @@ void SocketClient::finishLongReply(bool restoreLimit) {
     Zu::ScopedLock<std::mutex> guard(replyLock_);
     busy_ = false;
     if (restoreLimit) setReceiveLimit(limits_.receiveMs);
+}
+
+int64_t SocketClient::steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 bool SocketClient::sendRequest(const std::vector<uint8_t>& message) {

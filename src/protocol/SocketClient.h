@@ -15,6 +15,7 @@
 #include "protocol/MessageReceiver.h"
 #include "protocol/MessageSender.h"
 #include "protocol/Messages.h"
+#include "protocol/SearchDataGate.h"
 
 // The command connection to one recorder: login, the recorder's description and
 // configuration document, alarm states, event notices, search and playback,
@@ -109,6 +110,10 @@ class SocketClient : public Zu::Thread {
     // document's SYSTEM record and returns a copy of the document so changed,
     // under one hold of the lock (remote setup). Any thread.
     DVR::Config setVideoType(int videoType);
+    // Why the connection could not be made ("Connection refused", "no answer
+    // within 10 s", ...): set before onConnectFailed, on the connection's
+    // thread; read it there (in that hook) or after the thread has ended.
+    const std::string& connectFailure() const { return connectFailure_; }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     const std::string& userName() const { return userName_; }
@@ -137,9 +142,15 @@ class SocketClient : public Zu::Thread {
     // 45: clears searchAccepted, then sends. The position is sent in the PC's
     // local time; `backward` is the direction byte (1 backward, 0 forward).
     bool sendSearchStart(uint8_t kind, const Zu::DateTime& position, bool backward);
-    // 47: only while searchAccepted (false otherwise, nothing sent); on success
+    // 47: only while searchAccepted (false otherwise, nothing sent). At most
+    // two are with the recorder at once (SearchDataGate): a request beyond
+    // them waits, replacing one that waited, and goes out when an answer
+    // completes one of them; true when it was written or waits. On writing,
     // dataRequested grows by 1 when `channel` is not 0, else by channelCount.
     bool sendSearchDataRequest(uint8_t direction, uint8_t channel = 0);
+    // Search data requests with the recorder (at most two), and whether one waits.
+    int searchDataOutstanding() const { return searchGate_.outstanding(); }
+    bool isSearchDataWaiting() const { return searchGate_.hasWaiting(); }
     bool sendSearchStop();                // 49: sets searchStopped, then sends
     bool sendSearchSpeed(uint8_t speed);  // 51
     bool sendPtz(uint8_t channel, uint8_t command, const std::array<uint8_t, 10>& parameters);
@@ -232,6 +243,8 @@ class SocketClient : public Zu::Thread {
     void endLongRequest(const LongRequest& previous);
     void finishLongReply(bool restoreLimit);
     bool sendRequest(const std::vector<uint8_t>& message);
+    bool writeSearchDataRequest(uint8_t direction, uint8_t channel);
+    static int64_t steadyMs();
     bool sendHeaderOnly(uint8_t type);
     // 21 or 23; on success liveRequested follows for the channel, or all 16 for 0.
     bool sendLiveRequest(uint8_t messageType, uint8_t channel, bool requested);
@@ -273,6 +286,7 @@ class SocketClient : public Zu::Thread {
     Zu::DateTime lastReceived_;
     bool probeOutstanding_ = false;  // a keep-alive probe waits for its type-10 answer
     std::vector<uint8_t> payload_;   // variable parts, 1 MiB, zeroed at construction
+    std::string connectFailure_;     // see connectFailure()
 
     // Written by the connection thread (and by request operations as noted),
     // read anywhere: atomics.
@@ -288,6 +302,7 @@ class SocketClient : public Zu::Thread {
     std::atomic<unsigned> upgradeResults_{0};
     std::array<std::atomic<bool>, 16> liveRequested_{};  // by sendLiveStart and sendLiveStop
     std::array<std::atomic<uint16_t>, 16> cameraValue_{};
+    protocol::SearchDataGate searchGate_;  // its own lock
 
     // The reply lock: guards busy_ and the socket limit changes of the long
     // requests (7, 43, 103) and their replies (8, 44, 104). Held only for

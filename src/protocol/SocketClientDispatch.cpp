@@ -249,6 +249,7 @@ bool SocketClient::handleSearchStartResult(const MessageHeader& h) {
     protocol::readSearchStartResult(*r, s);
     if (s.channel > protocol::kMaxChannelByte) return false;
     onSearchStartResult(s);
+    searchGate_.reset();
     searchAccepted_ = s.status == 0 && s.noData == 0;
     dataRequested_ = 0;
     dataReceived_ = 0;
@@ -264,6 +265,9 @@ bool SocketClient::handleSearchData(const MessageHeader& h) {
     uint32_t length = r->u32be();
     if (channel > protocol::kMaxChannelByte) return false;
     ++dataReceived_;
+    // An answer makes room for the request that waited for one.
+    if (const auto next = searchGate_.answered(h.status, steadyMs()); next && searchAccepted_)
+        writeSearchDataRequest(next->direction, next->channel);
     if (length > 0) {
         if (!receiver_.receiveVariable(h.type, payload_.data(), length,
                                        protocol::kSearchDataCapacity))

@@ -139,16 +139,28 @@ bool SocketClient::sendSearchStart(uint8_t kind, const Zu::DateTime& position, b
         w.u8(0);
     });
     searchAccepted_ = false;
+    searchGate_.reset();
     return sendRequest(msg);
 }
 
 bool SocketClient::sendSearchDataRequest(uint8_t direction, uint8_t channel) {
     if (!searchAccepted_) return false;
+    const int answers = channel != 0 ? 1 : channelCount_.load();
+    // Beyond the requests with the recorder it waits for an answer.
+    if (!searchGate_.admit({direction, channel, answers}, steadyMs())) return true;
+    return writeSearchDataRequest(direction, channel);
+}
+
+// Any thread: one admitted search data request onto the wire.
+bool SocketClient::writeSearchDataRequest(uint8_t direction, uint8_t channel) {
     auto msg = message(type::kSearchDataRequest, 0, [&](Zu::ByteWriter& w) {
         w.u8(channel);
         w.u8(direction);
     });
-    if (!sendRequest(msg)) return false;
+    if (!sendRequest(msg)) {
+        searchGate_.sendFailed();
+        return false;
+    }
     dataRequested_ += channel != 0 ? 1 : channelCount_.load();
     return true;
 }

@@ -11,7 +11,9 @@
 #include "display/CPaneMgr.h"
 #include "display/CVeyraPane.h"
 #include "shell/CMainFrame.h"
+#include "model/ConnectionTexts.h"
 #include "shell/ConnectionController.h"
+#include "shell/ConnectionSupervisor.h"
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
 #include "ui/Style.h"
@@ -180,16 +182,28 @@ void CServerListPane::updateServerState(int entryId) {
     QTreeWidgetItem* root = rootOf(entryId);
     model::ServerEntry* e = frame_.controller().entry(entryId);
     if (!root || !e) return;
-    setLook(root, QStringLiteral("server-off"), QStringLiteral("server-on"), e->isLoggedIn());
-    QString state = e->isLoggedIn() ? QStringLiteral("connected")
-                    : e->isConnecting() || frame_.controller().isReconnectPending(entryId)
-                        ? QStringLiteral("connecting")
-                        : QStringLiteral("not connected");
-    root->setToolTip(0, QStringLiteral("%1 (%2:%3), %4")
-                            .arg(QString::fromStdString(e->name()), QString::fromStdString(e->record().host))
-                            .arg(e->record().port)
-                            .arg(state));
-    root->setData(0, Qt::AccessibleTextRole, QStringLiteral("%1, %2").arg(root->text(0), state));
+    const ConnectionSupervisor& supervisor = frame_.controller().supervisor();
+    using Look = ConnectionSupervisor::Look;
+    // The supervisor's look, or the session's own state for an entry it
+    // has not been asked to keep (connected once, not to stay).
+    Look look = supervisor.look(entryId);
+    if (look == Look::Offline && e->isLoggedIn()) look = Look::Connected;
+    if (look == Look::Offline && e->isConnecting()) look = Look::Connecting;
+    static const char* const kIcons[] = {"server-on", "server-connecting", "server-waiting",
+                                         "server-off"};
+    setLook(root, QString::fromLatin1(kIcons[int(look)]), QString::fromLatin1(kIcons[int(look)]),
+            look == Look::Connected);
+    const QString state = QString::fromLatin1(model::ConnectionTexts::lookWords(look));
+    QStringList tip{QStringLiteral("%1 (%2:%3), %4")
+                        .arg(QString::fromStdString(e->name()), QString::fromStdString(e->record().host))
+                        .arg(e->record().port)
+                        .arg(state)};
+    const QStringList details = supervisor.details(entryId);
+    tip << details;
+    root->setToolTip(0, tip.join(QLatin1Char('\n')));
+    QStringList spoken{root->text(0), state};
+    if (!details.isEmpty() && look != Look::Connected) spoken << details.last();
+    root->setData(0, Qt::AccessibleTextRole, spoken.join(QStringLiteral(", ")));
     if (entryId == selectedEntry()) commands_.updateEnabling();
 }
 
@@ -318,6 +332,15 @@ void CServerListPane::showContextMenu(const QPoint& pos) {
     // cameras) into the active view's selected pane.
     QTreeWidgetItem* item = tree_->currentItem();
     const int kind = item ? item->data(0, ServerTree::kKindRole).toInt() : 0;
+    // An entry that waits for its next try (or a connection of it that
+    // does) tries at once.
+    const int entryId = selectedEntry();
+    if (frame_.controller().supervisor().look(entryId) == ConnectionSupervisor::Look::Waiting) {
+        menu.addSeparator();
+        QAction* now = menu.addAction(QStringLiteral("&Reconnect now"));
+        connect(now, &QAction::triggered, this,
+                [this, entryId] { frame_.controller().reconnectNow(entryId); });
+    }
     if (kind == ServerTree::kCamera || kind == ServerTree::kCameraGroup) {
         menu.addSeparator();
         QAction* show = menu.addAction(QStringLiteral("Show in Selected Pane"));

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "media/DecodeLock.h"
 #include "shell/CConnectAllThread.h"
 #include "shell/ConnectionHooks.h"
+#include "shell/ConnectionSupervisor.h"
 #include "model/PaneOptions.h"
 #include "ui/Prompt.h"
 
@@ -34,7 +34,9 @@ ConnectionController::ConnectionController(ViewTable& views, const model::PaneOp
     : QObject(parent),
       views_(views),
       options_(options),
-      serverListPath_(std::move(serverListPath)) {}
+      serverListPath_(std::move(serverListPath)) {
+    supervisor_ = new ConnectionSupervisor(*this);
+}
 
 ConnectionController::~ConnectionController() {
     stopConnectAll();
@@ -68,9 +70,11 @@ void ConnectionController::sortEntries() {
 }
 
 bool ConnectionController::loadServerList(QString* error) {
-    for (auto& e : entries_) e->session().disconnectAll();
+    for (auto& e : entries_) {
+        e->session().disconnectAll();
+        supervisor_->forget(e->id());
+    }
     entries_.clear();
-    retries_.clear();
     model::ServerRegistry::LoadReport report;
     const std::vector<model::ServerRecord> records = model::ServerRegistry::load(serverListPath_, &report);
     if (!report.readable) {
@@ -155,9 +159,10 @@ bool ConnectionController::deleteEntry(int id, QString* error) {
         if (error) *error = QStringLiteral("Does not delete connected server item");
         return false;
     }
-    cancelReconnect(id);
     e->keepConnected = false;
-    e->session().disconnectAll();
+    supervisor_->stop(id);
+    // Panes it kept while it waited to reconnect let its cameras go.
+    releaseViews(*e);
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [id](const auto& x) { return x->id() == id; });
     std::unique_ptr<model::ServerEntry> removed = std::move(*it);
@@ -167,7 +172,7 @@ bool ConnectionController::deleteEntry(int id, QString* error) {
         sortEntries();
         return false;
     }
-    rememberedPanes_.erase(id);
+    supervisor_->forget(id);
     emit entryRemoved(id);
     return true;
 }
@@ -184,14 +189,29 @@ void ConnectionController::startConnect(model::ServerEntry& e) {
     emit entryStateChanged(e.id());
 }
 
+void ConnectionController::endConnections(model::ServerEntry& e) {
+    static_cast<Hooks*>(e.listener())->newGeneration();
+    e.session().disconnectAll();
+}
+
 void ConnectionController::connectEntry(int id) {
     model::ServerEntry* e = entry(id);
     if (!e) return;
     emit statusText(connectingText(e->name()));
     if (e->isLoggedIn()) return;
-    cancelReconnect(id);
+    e->keepConnected = true;
     applyDefaultPaneLayouts();
-    startConnect(*e);
+    supervisor_->connect(id, true);
+}
+
+void ConnectionController::reconnectNow(int id) {
+    model::ServerEntry* e = entry(id);
+    // Only what waits for its time: a try under way goes on.
+    if (!e || !e->keepConnected || supervisor_->look(id) != ConnectionSupervisor::Look::Waiting) return;
+    // A try of the whole entry says so; a waiting secondary connection is
+    // opened again quietly.
+    if (supervisor_->isRetryPending(id)) emit statusText(connectingText(e->name()));
+    supervisor_->connect(id, false);
 }
 
 void ConnectionController::connectAll(bool autoOnly) {
@@ -202,16 +222,16 @@ void ConnectionController::connectAll(bool autoOnly) {
         if (!autoOnly || e->record().autoConnect) ids.push_back(e->id());
     if (connectAll_) connectAll_->wait();
     connectAll_ = std::make_unique<CConnectAllThread>(
-        [this](int id) {
+        [this, autoOnly](int id) {
             QMetaObject::invokeMethod(
                 this,
-                [this, id] {
+                [this, id, autoOnly] {
                     model::ServerEntry* e = entry(id);
                     if (!e || closing_) return;
                     emit statusText(connectingText(e->name()));
                     if (e->isLoggedIn()) return;
-                    cancelReconnect(id);
-                    startConnect(*e);
+                    e->keepConnected = true;
+                    supervisor_->connect(id, !autoOnly);
                 },
                 Qt::QueuedConnection);
         },
@@ -251,9 +271,8 @@ void ConnectionController::disconnectEntry(int id) {
     model::ServerEntry* e = entry(id);
     if (!e) return;
     e->keepConnected = false;
-    const bool pending = retries_.count(id) != 0 && retries_[id].timer->isActive();
-    cancelReconnect(id);
-    rememberedPanes_.erase(id);
+    const bool pending = supervisor_->look(id) != ConnectionSupervisor::Look::Offline;
+    supervisor_->stop(id);
     if (!e->isLoggedIn() && !e->isConnecting() && !pending) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The views are released at once; what the ended connection still
@@ -268,7 +287,7 @@ void ConnectionController::disconnectEverything() {
     stopConnectAll();
     for (auto& e : entries_) {
         e->keepConnected = false;
-        cancelReconnect(e->id());
+        supervisor_->stop(e->id());
     }
     for (auto& e : entries_) {
         if (!e->hasCommandConnection()) continue;
@@ -278,8 +297,12 @@ void ConnectionController::disconnectEverything() {
 }
 
 bool ConnectionController::isReconnectPending(int id) const {
-    auto it = retries_.find(id);
-    return it != retries_.end() && it->second.timer && it->second.timer->isActive();
+    return supervisor_->isRetryPending(id);
+}
+
+int64_t ConnectionController::lastFrameMs(int id) const {
+    model::ServerEntry* e = entry(id);
+    return e ? static_cast<const Hooks*>(e->listener())->lastFrameMs() : 0;
 }
 
 void ConnectionController::setMonitorView(int monitor, int viewSlot) {
@@ -311,13 +334,6 @@ void ConnectionController::applyDefaultPaneLayouts() {
     }
 }
 
-std::pair<int, int> ConnectionController::rememberedPane(int id, int channel) const {
-    auto it = rememberedPanes_.find(id);
-    if (it == rememberedPanes_.end()) return {-1, -1};
-    auto pane = it->second.find(channel);
-    return pane == it->second.end() ? std::pair<int, int>{-1, -1} : pane->second;
-}
-
 // ---------------------------------------------------------------- shutdown support
 
 std::map<int, ConnectionController::Flags> ConnectionController::flagsSnapshot() const {
@@ -330,21 +346,15 @@ void ConnectionController::restoreFlags(const std::map<int, Flags>& flags) {
     for (auto& e : entries_) {
         auto it = flags.find(e->id());
         if (it == flags.end()) continue;
-        model::ServerRecord r = e->record();
-        r.autoConnect = it->second.autoConnect;
-        e->setRecord(r);
+        e->setAutoConnect(it->second.autoConnect);
         e->keepConnected = it->second.keepConnected;
     }
 }
 
 void ConnectionController::clearReconnectFlags() {
     for (auto& e : entries_) {
-        cancelReconnect(e->id());
-        if (!e->hasCommandConnection()) continue;
-        model::ServerRecord r = e->record();
-        r.autoConnect = false;
-        e->setRecord(r);
         e->keepConnected = false;
+        if (e->hasCommandConnection()) e->setAutoConnect(false);
     }
 }
 
@@ -375,13 +385,12 @@ void ConnectionController::withdrawEntry(int id) {
             camera = model::CameraItem{};
         }
     }
-    rememberedPanes_.erase(id);
     emit entryWithdrawn(id);
 }
 
 void ConnectionController::setPacingForTest(int connectAllPauseMs, std::function<double()> random) {
     connectAllPauseMs_ = connectAllPauseMs;
-    random_ = std::move(random);
+    supervisor_->setRandomForTest(std::move(random));
 }
 
 // ---------------------------------------------------------------- notices
@@ -391,13 +400,30 @@ void ConnectionController::onSessionStarted(int id) { emit entryStateChanged(id)
 void ConnectionController::onEnded(int id) {
     model::ServerEntry* e = entry(id);
     if (!e) return;
-    releaseViews(*e);
-    emit entryStateChanged(id);
+    const model::ConnectionSupervision* m = supervisor_->supervision(id);
+    const bool answered = (m && m->phase() == model::ConnectionSupervision::Phase::Connected) ||
+                          e->session().hasServerInfo();
+    supervisor_->ended(id, answered ? QStringLiteral("the connection ended")
+                                    : QStringLiteral("the recorder did not answer the login"));
     for (MapFrameSlot* m : views_.mapFrames()) m->refreshItems();
-    if (e->keepConnected && !closing_) scheduleReconnect(*e);
 }
 
-void ConnectionController::onReport(int, const QString& text) { report(text); }
+void ConnectionController::onLinkConnect(int id, ServerSession::Link link, bool connected) {
+    supervisor_->linkConnect(id, link, connected);
+}
+
+void ConnectionController::onLinkLogin(int id, ServerSession::Link link, bool accepted) {
+    supervisor_->linkLogin(id, link, accepted);
+}
+
+void ConnectionController::onLinkEnded(int id, ServerSession::Link link) {
+    supervisor_->linkEnded(id, link);
+}
+
+void ConnectionController::onReport(int id, const QString& text) {
+    // A refusal repeated by each retry is said once.
+    if (supervisor_->mayReport(id, text)) report(text);
+}
 
 void ConnectionController::report(const QString& text) {
     if (closing_ || text.isEmpty()) return;
@@ -412,43 +438,30 @@ void ConnectionController::onConfigured(int id) {
     model::ServerEntry* e = entry(id);
     if (!e || !e->hasCommandConnection()) return;
     if (e->record().autoConnect) e->keepConnected = true;
-    auto it = retries_.find(id);
-    if (it != retries_.end()) it->second.backoff.reset();
-    putCamerasBack(*e);
+    supervisor_->configured(id);
     emit entryConfigured(id);
     emit entryStateChanged(id);
     // The status bar says so, as it said "Connecting....".
     emit statusText(QStringLiteral("[%1] Connected").arg(fromStd(e->name())));
 }
 
-void ConnectionController::onConnectFailed(int id) {
-    model::ServerEntry* e = entry(id);
-    if (!e) return;
-    releaseViews(*e);
-    emit entryStateChanged(id);
-    if (e->keepConnected && !closing_) {
-        scheduleReconnect(*e);
-        return;
-    }
-    report(QStringLiteral("Failed to connect [%1]\n").arg(fromStd(e->name())));
-    emit statusText(QString());
+void ConnectionController::onConnectFailed(int id, const QString& reason) {
+    if (!entry(id)) return;
+    supervisor_->ended(id, reason.isEmpty() ? QStringLiteral("the connection could not be made") : reason);
 }
 
-void ConnectionController::releaseViews(model::ServerEntry& e) {
-    {
+void ConnectionController::releaseViews(model::ServerEntry& e, bool keepPanes) {
+    if (!keepPanes) {
         std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
-        std::map<int, std::pair<int, int>> remembered;
         for (int ch = 0; ch < model::ServerEntry::kItems; ++ch) {
             model::CameraItem& camera = e.cameras[ch];
             if (camera.viewIndex < 0) continue;
             CVeyraPane* v = views_.view(camera.viewIndex);
             if (!v || !v->pane(camera.paneIndex)) continue;
-            remembered[ch] = {camera.viewIndex, camera.paneIndex};
             v->cameras().takeCamera(camera.paneIndex);
             camera.viewIndex = -1;
             camera.paneIndex = -1;
         }
-        if (e.keepConnected && !remembered.empty()) rememberedPanes_[e.id()] = remembered;
     }
     for (MapFrameSlot* m : views_.mapFrames()) m->releaseEntry(e.id());
     emit entryReleased(e.id());
@@ -459,26 +472,18 @@ void ConnectionController::putCamerasBack(model::ServerEntry& e) {
     SocketClient* command = e.session().command();
     if (!command) return;
     const DVR::Config config = command->configuration();
-    std::map<int, std::pair<int, int>> remembered;
-    if (auto it = rememberedPanes_.find(e.id()); it != rememberedPanes_.end()) {
-        remembered = std::move(it->second);
-        rememberedPanes_.erase(it);
-    }
     std::lock_guard<media::DecodeMutex> guard(media::decodeLock());
     const int count = std::min(e.session().cameraCount(), model::ServerEntry::kItems);
-    for (int ch = 0; ch < count; ++ch) {
+    for (int ch = 0; ch < model::ServerEntry::kItems; ++ch) {
         model::CameraItem& camera = e.cameras[ch];
-        if (camera.viewIndex < 0) {
-            auto it = remembered.find(ch);
-            if (it == remembered.end()) continue;
-            CVeyraPane* v = views_.view(it->second.first);
-            CPane* p = v ? v->pane(it->second.second) : nullptr;
-            if (!p || p->binding()) continue;  // the pane took another camera meanwhile
-            camera.viewIndex = it->second.first;
-            camera.paneIndex = it->second.second;
-        }
+        if (camera.viewIndex < 0) continue;
         CVeyraPane* v = views_.view(camera.viewIndex);
         if (!v || !v->pane(camera.paneIndex)) continue;
+        if (ch >= count) {
+            // The recorder has fewer cameras than it had.
+            v->cameras().takeCamera(camera.paneIndex);
+            continue;
+        }
         CVeyraPane::PaneState state;
         const DVR::Camera* cam = config.camera(ch);
         state.disabled = cam && !cam->enable;
@@ -487,36 +492,4 @@ void ConnectionController::putCamerasBack(model::ServerEntry& e) {
         // A channel the login user may not see is never requested.
         if (!state.hidden) command->sendLiveStart(static_cast<uint8_t>(ch + 1));
     }
-}
-
-void ConnectionController::scheduleReconnect(model::ServerEntry& e) {
-    const int id = e.id();
-    Retry& retry = retries_[id];
-    if (!retry.timer) {
-        if (random_) retry.backoff = model::ReconnectBackoff(random_);
-        retry.timer = new QTimer(this);
-        retry.timer->setSingleShot(true);
-        connect(retry.timer, &QTimer::timeout, this, [this, id] {
-            model::ServerEntry* x = entry(id);
-            if (!x || !x->keepConnected || closing_) return;
-            applyDefaultPaneLayouts();
-            emit statusText(connectingText(x->name()));
-            startConnect(*x);
-        });
-    }
-    const int delay = retry.backoff.nextDelayMs();
-    std::printf("ConnectionController::scheduleReconnect [%s] in %d ms\n", e.name().c_str(), delay);
-    retry.timer->start(delay);
-    emit reconnectScheduled(id, delay);
-    emit entryStateChanged(id);
-}
-
-void ConnectionController::cancelReconnect(int id) {
-    auto it = retries_.find(id);
-    if (it == retries_.end()) return;
-    if (it->second.timer) {
-        it->second.timer->stop();
-        it->second.timer->deleteLater();
-    }
-    retries_.erase(it);
 }

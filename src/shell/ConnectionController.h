@@ -12,12 +12,11 @@
 
 #include "maintenance/UpgradingServers.h"
 #include "protocol/ServerSession.h"
-#include "model/ReconnectBackoff.h"
 #include "model/ServerEntry.h"
 #include "model/ServerRegistry.h"
 
 class CConnectAllThread;
-class QTimer;
+class ConnectionSupervisor;
 class QWidget;
 class ViewTable;
 
@@ -26,9 +25,13 @@ struct PaneOptions;
 }
 
 // Connection management: the server list (entries named by id), connecting
-// and disconnecting them singly or all at once, keeping entries connected
-// through network trouble, and turning what the connection threads report
-// into changes of the user interface.
+// and disconnecting them singly or all at once, and turning what the
+// connection threads report into changes of the user interface. Keeping the
+// entries connected through trouble is the supervisor's (ConnectionSupervisor):
+// the controller forwards it every connection's beginning and end.
+//
+// An entry is to stay connected (keepConnected) from its Connect, Connect All
+// or automatic connection at start until Disconnect or shutdown.
 //
 // Threads: every public operation runs on the user-interface thread. The
 // connections' hooks run on their own threads; each is forwarded as a queued
@@ -91,14 +94,19 @@ class ConnectionController : public QObject {
     bool deleteEntry(int id, QString* error);
 
     // ---- commands
-    // "Connect": status "[%s] Connecting....", the default pane layouts, connect.
+    // "Connect": status "[%s] Connecting....", the default pane layouts, connect;
+    // the entry stays connected from now on.
     void connectEntry(int id);
+    // "Reconnect now": an entry waiting to retry tries at once (a waiting
+    // secondary connection too); the layouts stay as they are.
+    void reconnectNow(int id);
     // "Connect All" (autoOnly false) and the start-up's automatic connection
     // (autoOnly true): a worker paces the entries one second apart.
     void connectAll(bool autoOnly);
     bool isConnectAllRunning() const;
-    // A reconnect of the entry waits for its timer.
+    // A reconnect of the entry waits for its time.
     bool isReconnectPending(int id) const;
+    ConnectionSupervisor& supervisor() const { return *supervisor_; }
     void stopConnectAll();
     // "Disconnect": no more reconnecting, every connection of the entry ended.
     void disconnectEntry(int id);
@@ -113,11 +121,6 @@ class ConnectionController : public QObject {
     void setMonitorView(int monitor, int viewSlot);
     int monitorView(int monitor) const;
 
-    // Where a camera of the entry waits to come back after its connection
-    // dropped (the entry is to stay connected): view slot and pane, or
-    // (-1, -1).
-    std::pair<int, int> rememberedPane(int id, int channel) const;
-
     // ---- shutdown support
     struct Flags {
         bool autoConnect = false;
@@ -125,8 +128,9 @@ class ConnectionController : public QObject {
     };
     std::map<int, Flags> flagsSnapshot() const;
     void restoreFlags(const std::map<int, Flags>& flags);
-    // Clears autoConnect and keepConnected of every entry that has a command
-    // connection, and cancels pending reconnects.
+    // Clears keepConnected of every entry (nothing is tried again, and the
+    // supervisor rests while closing), and autoConnect of those that have a
+    // command connection.
     void clearReconnectFlags();
     // The first entry whose command connection is still connecting or logging
     // in, or null.
@@ -155,6 +159,8 @@ class ConnectionController : public QObject {
     void setWindow(QWidget* window) { window_ = window; }
     // Shorter reconnect delays and connect-all pause, for tests.
     void setPacingForTest(int connectAllPauseMs, std::function<double()> random);
+    // When the entry's last live frame arrived (steady clock, ms; 0: none).
+    int64_t lastFrameMs(int id) const;
 
 
   signals:
@@ -185,6 +191,7 @@ class ConnectionController : public QObject {
   private:
     class Hooks;
     friend class Hooks;
+    friend class ConnectionSupervisor;
 
     int nextId() { return nextId_++; }
     // The entry, when it still exists and `generation` is its current
@@ -193,19 +200,26 @@ class ConnectionController : public QObject {
     std::unique_ptr<model::ServerEntry> makeEntry(const model::ServerRecord& record);
     void sortEntries();
     void startConnect(model::ServerEntry& entry);
+    // Ends every connection of the entry now; what they still report is dropped.
+    void endConnections(model::ServerEntry& entry);
 
     // The notices, on the user-interface thread.
     void onEnded(int id);
     void onReport(int id, const QString& text);
     void onConfigured(int id);
-    void onConnectFailed(int id);
+    void onConnectFailed(int id, const QString& reason);
     void onSessionStarted(int id);
+    void onLinkConnect(int id, ServerSession::Link link, bool connected);
+    void onLinkLogin(int id, ServerSession::Link link, bool accepted);
+    void onLinkEnded(int id, ServerSession::Link link);
     void report(const QString& text);
 
-    void releaseViews(model::ServerEntry& entry);
+    // Everything of the entry's connections goes (map video windows, its
+    // search view, tree items) and its connections end; `keepPanes`: its
+    // cameras stay in their panes, to come back there, else they leave them.
+    void releaseViews(model::ServerEntry& entry, bool keepPanes = false);
+    // The cameras into the panes their items name, their streams asked for.
     void putCamerasBack(model::ServerEntry& entry);
-    void scheduleReconnect(model::ServerEntry& entry);
-    void cancelReconnect(int id);
 
     ViewTable& views_;
     const model::PaneOptions& options_;
@@ -223,15 +237,5 @@ class ConnectionController : public QObject {
     bool connectAllRunning_ = false;
     int connectAllPauseMs_ = 1000;
 
-    struct Retry {
-        QTimer* timer = nullptr;
-        model::ReconnectBackoff backoff;
-    };
-    std::map<int, Retry> retries_;
-    std::function<double()> random_;
-
-    // Where an entry that is to stay connected had its cameras, kept when it
-    // disconnects so that they come back into the same panes: channel ->
-    // (view slot, pane).
-    std::map<int, std::map<int, std::pair<int, int>>> rememberedPanes_;
+    ConnectionSupervisor* supervisor_ = nullptr;  // a child
 };

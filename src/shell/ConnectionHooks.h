@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 
 #include "display/ViewTable.h"
 #include "model/ServerEntry.h"
@@ -25,8 +26,32 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     int newGeneration() { return ++generation_; }
     int generation() const { return generation_.load(); }
 
-    void onConnectFailed() override { post(&ConnectionController::onConnectFailed); }
+    // When the last live frame arrived (steady clock, ms; 0: none). Any thread.
+    int64_t lastFrameMs() const { return lastFrameMs_.load(std::memory_order_relaxed); }
+
+    void onConnectFailed() override {
+        // The command connection, valid during its own hook.
+        SocketClient* command = entry_ ? entry_->session().command() : nullptr;
+        const QString reason =
+            command ? QString::fromStdString(command->connectFailure()) : QString();
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int g = generation();
+        QMetaObject::invokeMethod(
+            c, [c, id, g, reason] { if (c->current(id, g)) c->onConnectFailed(id, reason); },
+            Qt::QueuedConnection);
+    }
     void onDisconnected() override { post(&ConnectionController::onEnded); }
+    void onSecondaryConnect(ServerSession::Link link, bool connected) override {
+        postLink([link, connected](ConnectionController* c, int id) { c->onLinkConnect(id, link, connected); });
+    }
+    void onSecondaryLogin(ServerSession::Link link, const protocol::LoginResult& result) override {
+        const bool accepted = result.accepted;
+        postLink([link, accepted](ConnectionController* c, int id) { c->onLinkLogin(id, link, accepted); });
+    }
+    void onSecondaryEnded(ServerSession::Link link) override {
+        postLink([link](ConnectionController* c, int id) { c->onLinkEnded(id, link); });
+    }
     void onServerInfo(const protocol::ServerInfo&) override {
         post(&ConnectionController::onSessionStarted);
     }
@@ -45,11 +70,17 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     }
     void onLiveFrame(ServerSession::Link, const CDataHdr& header, uint8_t* payload,
                      size_t size) override {
+        lastFrameMs_.store(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count(),
+                           std::memory_order_relaxed);
         if (entry_) owner_.views_.routeLiveFrame(*entry_, header.codec(), header, payload, size);
     }
     void onEventNotice(ServerSession::Link from, const protocol::EventNotice& notice) override {
         if (owner_.hooks_.eventNotice && entry_)
-            owner_.hooks_.eventNotice(id_, entry_->name(), from, notice);
+            // The session's copy of the name: the entry's record belongs to
+            // the user-interface thread, which may rewrite it meanwhile.
+            owner_.hooks_.eventNotice(id_, entry_->session().name(), from, notice);
         if (notice.eventClass == 0) return;
         ConnectionController* c = &owner_;
         const int id = id_;
@@ -100,6 +131,14 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     }
 
   private:
+    template <class Call>
+    void postLink(Call call) {
+        ConnectionController* c = &owner_;
+        const int id = id_;
+        const int g = generation();
+        QMetaObject::invokeMethod(
+            c, [c, id, g, call] { if (c->current(id, g)) call(c, id); }, Qt::QueuedConnection);
+    }
     void post(void (ConnectionController::*handler)(int)) {
         ConnectionController* c = &owner_;
         const int id = id_;
@@ -132,4 +171,5 @@ class ConnectionController::Hooks : public ServerSession::Listener {
     const int id_;
     const model::ServerEntry* entry_ = nullptr;  // set once, before the session starts
     std::atomic<int> generation_{0};
+    std::atomic<int64_t> lastFrameMs_{0};
 };

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QPointer>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@
 #include "shell/PtzTarget.h"
 #include "shell/ServerCommands.h"
 #include "shell/ServerTree.h"
+#include "model/ConnectionTexts.h"
+#include "shell/ConnectionSupervisor.h"
 #include "ui/Prompt.h"
 
 namespace {
@@ -64,6 +67,11 @@ class EventsPart : public QObject {
         frame.setDockFactory(DockIds::kPtz, [this] { return makePtzPane(); });
         frame.setDockFactory(DockIds::kProperties, [this] { return makeProperties(); });
 
+        // The client's own rows: a recorder's connection lost and restored.
+        connect(&c.supervisor(), &ConnectionSupervisor::connectionLost, this,
+                [this](int id) { clientRow(id, model::ConnectionTexts::kLostEvent); });
+        connect(&c.supervisor(), &ConnectionSupervisor::connectionRestored, this,
+                [this](int id) { clientRow(id, model::ConnectionTexts::kRestoredEvent); });
         connect(&c, &ConnectionController::entryConfigured, this, &EventsPart::configured);
         connect(&c, &ConnectionController::entryReleased, this, &EventsPart::released);
         connect(&c, &ConnectionController::entryRemoved, this, &EventsPart::released);
@@ -92,6 +100,12 @@ class EventsPart : public QObject {
     }
 
   private:
+    void clientRow(int id, const char* text) {
+        if (model::ServerEntry* e = frame_.controller().entry(id))
+            queue_.post({events::clientRecord(e->name(), uint32_t(std::time(nullptr)), text),
+                         events::NoticePath::Event, {}});
+    }
+
     QWidget* makeEventList() {
         auto* pane = new events::EventListPane(queue_);
         pane->setPrompt([this](events::PromptKind kind, const QString& text) {

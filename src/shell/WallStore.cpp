@@ -27,13 +27,13 @@ ViewLayoutFile::Content WallStore::wallOf(CVeyraPane& view) const {
     content.firstPane = view.paneMgr().firstPane();
     std::map<int, ViewLayoutFile::Assignment> panes;
     // The cameras shown, and those that wait for their server: not yet
-    // connected (a wall restored at start) or connecting again.
+    // connected (a wall restored at start) or connecting again (their items
+    // keep their panes meanwhile).
     for (const auto& e : controller_.entries()) {
         // A layout file names channels 0 to 15.
         for (int ch = 0; ch < 16; ++ch) {
             const model::CameraItem& item = e->cameras[size_t(ch)];
-            std::pair<int, int> at{item.viewIndex, item.paneIndex};
-            if (at.first < 0) at = controller_.rememberedPane(e->id(), ch);
+            const std::pair<int, int> at{item.viewIndex, item.paneIndex};
             if (at.first != view.slot() || at.second < 0 || at.second >= CVeyraPane::kPanes) continue;
             panes.emplace(at.second, ViewLayoutFile::Assignment{at.second, e->name(), ch});
         }

@@ -216,6 +216,62 @@ TEST_F(PaneTest, HiddenPaneShowsTheBackgroundWithHiddenNeverTheVideo) {
               20);
 }
 
+// A camera whose recorder is away: its last picture dimmed, the notice over
+// it, the accessible name saying the same; once back, the notice waits for a
+// newer picture than the old one.
+TEST_F(PaneTest, ConnectionNoticeDimsTheLastPictureUntilANewOneComes) {
+    auto pane = quietPane(RendererKind::Gdi, 352, 240);
+    pane->setCameraName("Gate");
+    pane->setShowCameraName(false);
+    ASSERT_EQ(showFrame(*pane, "testsrc", 0), FrameOutcome::kPresented);
+    const QImage live = grabOf(*pane);
+
+    pane->setConnectionNotice({"Connection lost 12:03:44", "Reconnecting in 4 s"});
+    EXPECT_EQ(pane->accessibleName(),
+              QStringLiteral("Pane 1 Gate, Connection lost 12:03:44, Reconnecting in 4 s"));
+    const QImage down = grabOf(*pane);
+    // Away from the text the picture is the same picture, darker.
+    const QRect corner(10, 10, 60, 40);
+    int darker = 0, total = 0;
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x) {
+            ++total;
+            darker += qGray(down.pixel(x, y)) < qGray(live.pixel(x, y)) * 0.6 + 2;
+        }
+    EXPECT_GT(darker, total * 9 / 10);
+    // Two white lines in the middle.
+    EXPECT_EQ(rowRuns(down.copy(0, 90, 352, 70), Qt::white).size(), 2u);
+
+    // Back: the notice stays over the old picture, and goes with a new one.
+    pane->holdConnectionNoticeUntilNewPicture();
+    grabOf(*pane);
+    EXPECT_TRUE(pane->connectionNotice().active());
+    ASSERT_EQ(showFrame(*pane, "testsrc", 1), FrameOutcome::kPresented);
+    grabOf(*pane);
+    EXPECT_FALSE(pane->connectionNotice().active());
+    EXPECT_EQ(pane->accessibleName(), QStringLiteral("Pane 1 Gate"));
+
+    // A camera taken out of the pane takes its notice along.
+    pane->setConnectionNotice({"Not connected", "Connecting..."});
+    pane->reset();
+    EXPECT_FALSE(pane->connectionNotice().active());
+
+    // In a pane of an 8 x 8 wall the words stay whole: nothing white at
+    // its left and right edges, all of it drawn.
+    auto small = quietPane(RendererKind::Gdi, 130, 70);
+    small->setConnectionNotice({"Connection lost 12:03:44", "Reconnecting in 4 s"});
+    const QImage narrow = grabOf(*small);
+    EXPECT_EQ(countNear(narrow, QRect(0, 0, 3, 70), Qt::white, 40), 0);
+    EXPECT_EQ(countNear(narrow, QRect(127, 0, 3, 70), Qt::white, 40), 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < 130; ++x)
+        if (countNear(narrow, QRect(x, 20, 1, 40), Qt::white, 40) > 0) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    EXPECT_GE(last - first, 100) << "the widest line spans the pane";
+}
+
 TEST_F(PaneTest, StatusLinesAreCentredOneBelowTheOther) {
     auto pane = quietPane(RendererKind::Gdi, 352, 240);
     const QColor yellow(255, 255, 0);

@@ -99,6 +99,33 @@ TEST(LiveStreams, OnlyRequestedChannelsFlowAndEachStartsWithAKeyFrame) {
     EXPECT_EQ(late, 0) << "no frame is taken after every channel was stopped";
 }
 
+// A client whose live connection failed opens it again with the same login
+// id while its command connection stays: the recorder takes the new one in
+// place of the old and streams on what the session asked for, from a key
+// frame, and answers the client asking for it once more.
+TEST(LiveStreams, ALiveConnectionOpenedAgainReplacesTheFirstAndStreamsOn) {
+    Connected f;
+    ASSERT_TRUE(f.open(1, {}, "[CHANNEL+2]\nframeRate = 1\n"));
+    ASSERT_TRUE(liveRequest(f.session, true, 2));
+    Frame fr;
+    ASSERT_TRUE(readFrame(f.secondary, &fr));
+    EXPECT_EQ(fr.channel, 1);
+
+    Client again;
+    Message result;
+    ASSERT_TRUE(openSecondary(f.sim.port(), 1, f.session.loginId, &again, &result));
+    EXPECT_NE(result.bytes[22], 0) << "the same login id is taken again";
+    EXPECT_TRUE(f.secondary.closedWithin(5)) << "the old live connection ends";
+    ASSERT_TRUE(readFrame(again, &fr));
+    EXPECT_EQ(fr.channel, 1);
+    EXPECT_EQ(fr.typeBits & 0x03, 0x01) << "from a key frame";
+    ASSERT_TRUE(liveRequest(f.session, true, 2)) << "asking again is answered";
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(readFrame(again, &fr));
+        EXPECT_EQ(fr.channel, 1);
+    }
+}
+
 TEST(LiveStreams, H264DecodesAtTheSizeOfEachResolutionCode) {
     Connected f;
     const int codes[] = {0, 1, 2, 10, 11, 12};

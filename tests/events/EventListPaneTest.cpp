@@ -194,6 +194,9 @@ TEST_F(EventListPaneTest, CsvExportWritesTheShownRowsAndSaysSo) {
     pane_.start();
     queue_.post("Lobby, east", events::NoticePath::Event, notice(1, 101, "=1+1 \"quoted\"."));
     queue_.post("DVR-2", events::NoticePath::Event, notice(0, 1, "3", 1241185510));
+    // The client's own row goes out like any other.
+    queue_.post({events::clientRecord("DVR-2", 1241185515, "Connection lost"),
+                 events::NoticePath::Event, {}});
     pane_.drainNow();
     pane_.csvAction()->trigger();
     EXPECT_EQ(proposed, "2009-05-01 13_45_07.csv");
@@ -202,7 +205,8 @@ TEST_F(EventListPaneTest, CsvExportWritesTheShownRowsAndSaysSo) {
     EXPECT_EQ(parsed, (std::vector<std::vector<std::string>>{
                           {"Server Name", "Date/Time", "Message"},
                           {"Lobby, east", "2009-05-01 13:45:07", "'=1+1 \"quoted\"."},
-                          {"DVR-2", "2009-05-01 13:45:10", "CH 3 Motion"}}));
+                          {"DVR-2", "2009-05-01 13:45:10", "CH 3 Motion"},
+                          {"DVR-2", "2009-05-01 13:45:15", "Connection lost"}}));
 }
 
 TEST_F(EventListPaneTest, AFailedCsvWriteIsReportedWithItsReasonAndNeverAsSuccess) {

@@ -147,23 +147,31 @@ TEST(EventListTest, FiltersPassByServerChannelLiveAndLogCategory) {
     list.add(camera("B", 4, 0x0002));
     list.add(logEntry("A", 250, "Setup changed."));
     list.add(logEntry("B", 9001, "Disk error. Replace it."));
+    // The client's own rows, whatever code they carry.
+    list.add(events::clientRecord("B", 1241185510, "Connection lost"));
+    list.add(events::clientRecord("B", 1241185515, "Connection restored"));
     struct {
         EventFilter filter;
         std::vector<std::string> messages;
     } cases[] = {
-        {{}, {"CH 4 Arm+Mot", "CH 2 Motion", "CH 4 AlarmIn", "Setup changed.", "Disk error."}},
+        {{},
+         {"CH 4 Arm+Mot", "CH 2 Motion", "CH 4 AlarmIn", "Setup changed.", "Disk error.",
+          "Connection lost", "Connection restored"}},
         {{"A", 0, LiveFilter::All, LogCategory::All},
          {"CH 4 Arm+Mot", "CH 2 Motion", "Setup changed."}},
         {{"", 4, LiveFilter::All, LogCategory::All},
-         {"CH 4 Arm+Mot", "CH 4 AlarmIn", "Setup changed.", "Disk error."}},
+         {"CH 4 Arm+Mot", "CH 4 AlarmIn", "Setup changed.", "Disk error.", "Connection lost",
+          "Connection restored"}},
         // "None" hides every event but keeps the log entries.
         {{"", EventFilter::kNoChannel, LiveFilter::All, LogCategory::All},
-         {"Setup changed.", "Disk error."}},
+         {"Setup changed.", "Disk error.", "Connection lost", "Connection restored"}},
         {{"", 0, LiveFilter::AlarmIn, LogCategory::None}, {"CH 4 Arm+Mot", "CH 4 AlarmIn"}},
         {{"", 0, LiveFilter::Motion, LogCategory::Setup},
          {"CH 4 Arm+Mot", "CH 2 Motion", "Setup changed."}},
         {{"", 0, LiveFilter::None, LogCategory::System}, {}},
         {{"B", 0, LiveFilter::None, LogCategory::Error}, {"Disk error."}},
+        {{"", EventFilter::kNoChannel, LiveFilter::All, LogCategory::Connection},
+         {"Connection lost", "Connection restored"}},
     };
     for (const auto& c : cases) {
         list.setFilter(c.filter);

@@ -492,6 +492,38 @@ TEST_F(SearchWindowTest, TheSearchCommandRefusesUsersWithoutTheRightAndServersBe
     EXPECT_TRUE(requests(sim, 41).empty()) << "nothing was asked of the recorder";
 }
 
+// A recorder that sends slowly while it plays back: the player asks for
+// more than it gets, but no more than two data requests are with the
+// recorder, so an alarm output switched meanwhile reaches it at once (it
+// waited behind thousands of them, for minutes, before).
+TEST_F(SearchWindowTest, ASlowRecorderDuringPlaybackTakesAnAlarmOutputAtOnce) {
+    e2e::SimulatorProcess sim;
+    ASSERT_TRUE(sim.start({"--model", "1", "--name", "Lobby"},
+                          kScenario + "[FAULTS]\ncommand.slowBytesPerSecond = 200000\n"));
+    open(serverSection("Lobby", sim.port()));
+    ASSERT_TRUE(connectEntry("Lobby")) << sim.output();
+    const int id = idOf("Lobby");
+    CVeyraPane* view = search("Lobby");
+    ASSERT_NE(view, nullptr);
+    watch(view);
+    showArchiveDay();
+    press(CSearchPane::kPlayForward);
+    ASSERT_TRUE(waitShown(0, 1)) << sim.output();
+    veyra_qt_test::spin(3s);  // long enough for a pile of requests to form
+
+    SocketClient* command = controller().entry(id)->session().command();
+    ASSERT_NE(command, nullptr);
+    EXPECT_LE(command->searchDataOutstanding(), 2);
+    EXPECT_LE(command->dataRequested() - command->dataReceived(), 2 * 4) << "four cameras a request";
+    ASSERT_TRUE(requests(sim, 121).empty());
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(command->sendAlarmOutSet(0, true));
+    ASSERT_TRUE(waitUntil([&] { return !requests(sim, 121).empty(); }, 30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s)
+        << "behind at most two data requests of a recorder sending 200 kB/s";
+    watch(nullptr);
+}
+
 TEST_F(SearchWindowTest, ClosingTheViewEndsTheSearchAndDisconnectingClosesIt) {
     e2e::SimulatorProcess sim;
     ASSERT_TRUE(sim.start({"--model", "1", "--name", "Lobby"}, kScenario));

@@ -75,16 +75,13 @@ TEST_F(Sending, RequestsHaveTheirByteLayouts) {
 
 TEST_F(Sending, ConfigurationUploadReachesThePeerWholeWhileRequestsFlood) {
     connectAndLogIn();
-    ASSERT_TRUE(peer.send(searchStartResultMessage(0, 1, 0)));
-    ASSERT_TRUE(waitUntil([&] { return client->isSearchAccepted(); }));
-
     std::string document(100 * 1024, '\0');
     for (size_t i = 0; i < document.size(); ++i)
         document[i] = char('a' + i % 26);
     const int kRequests = 3000;
     std::thread flood([&] {
         for (int i = 0; i < kRequests; ++i)
-            if (!client->sendSearchDataRequest(uint8_t(i & 1))) break;
+            if (!client->sendSearchSpeed(uint8_t(i & 1))) break;
     });
     std::thread upload([&] { EXPECT_TRUE(client->sendConfiguration(document)); });
 
@@ -95,9 +92,9 @@ TEST_F(Sending, ConfigurationUploadReachesThePeerWholeWhileRequestsFlood) {
         Bytes h;
         if (!peer.read(2, h)) {
             framingOk = false;
-        } else if (h[0] == 47 && h[1] == 0) {
-            Bytes body = peer.read(2);
-            framingOk = body.size() == 2 && body[0] == 0 && body[1] <= 1;
+        } else if (h[0] == 51 && h[1] == 0) {
+            Bytes body = peer.read(1);
+            framingOk = body.size() == 1 && body[0] <= 1;
             ++requests;
         } else if (h[0] == 7 && h[1] == 0 && !documentSeen) {
             Bytes length = peer.read(4);
@@ -116,7 +113,42 @@ TEST_F(Sending, ConfigurationUploadReachesThePeerWholeWhileRequestsFlood) {
     EXPECT_TRUE(framingOk) << "after " << requests << " requests";
     EXPECT_TRUE(documentSeen);
     EXPECT_EQ(requests, kRequests);
-    EXPECT_EQ(client->dataRequested(), kRequests * 16);
+}
+
+// A recorder slow to answer playback: at most two search data requests are
+// with it, the next goes out with an answer, and what a person waits for
+// (an alarm output) is not queued behind them.
+TEST_F(Sending, SearchDataRequestsWaitForAnswersAndNothingElseWaitsBehindThem) {
+    connectAndLogIn();  // model 3: 16 channels
+    ASSERT_TRUE(peer.send(searchStartResultMessage(0, 1, 0)));
+    ASSERT_TRUE(waitUntil([&] { return client->isSearchAccepted(); }));
+    for (int i = 0; i < 500; ++i) ASSERT_TRUE(client->sendSearchDataRequest(0));
+    EXPECT_EQ(peer.read(4), (Bytes{47, 0, 0, 0}));
+    EXPECT_EQ(peer.read(4), (Bytes{47, 0, 0, 0}));
+    EXPECT_TRUE(peer.silentFor(100)) << "two with the recorder, the rest wait";
+    EXPECT_EQ(client->searchDataOutstanding(), 2);
+    EXPECT_TRUE(client->isSearchDataWaiting());
+    EXPECT_EQ(client->dataRequested(), 32);
+
+    ASSERT_TRUE(client->sendAlarmOutSet(1, true));
+    EXPECT_EQ(peer.read(4), (Bytes{121, 0, 1, 1})) << "the alarm output goes at once";
+
+    // The first request is answered by one message per camera: only the
+    // sixteenth lets the request that waited go (once, not 498 times).
+    for (int ch = 1; ch <= 15; ++ch) ASSERT_TRUE(peer.send(searchDataMessage(0, uint8_t(ch), {})));
+    EXPECT_TRUE(peer.silentFor(100));
+    ASSERT_TRUE(peer.send(searchDataMessage(1, 16, {})));
+    EXPECT_EQ(peer.read(4), (Bytes{47, 0, 0, 0}));
+    EXPECT_TRUE(peer.silentFor(100));
+    EXPECT_FALSE(client->isSearchDataWaiting());
+
+    // "No Data" answers a whole request at once; a new search starts afresh.
+    ASSERT_TRUE(peer.send(searchDataMessage(22, 0, {})));
+    ASSERT_TRUE(waitUntil([&] { return client->searchDataOutstanding() == 1; }));
+    ASSERT_TRUE(peer.send(searchStartResultMessage(0, 1, 0)));
+    ASSERT_TRUE(waitUntil([&] { return client->searchDataOutstanding() == 0; }));
+    ASSERT_TRUE(client->sendSearchDataRequest(1, 3));
+    EXPECT_EQ(peer.read(4), (Bytes{47, 0, 3, 1}));
 }
 
 TEST_F(Sending, FirmwareStreamHoldsTheSendLockFromAnnouncementToLastByte) {
